@@ -89,6 +89,7 @@ void Tmain::buildWindow()
     setTabOrder();
     hideAtLoad();
     connectHandlers();
+    describeForScreenReaders();
 }
 
 void Tmain::buildCategoryLabels()
@@ -310,6 +311,7 @@ void Tmain::showCategory(ViewRow& chosen)
     }
     Panel1->hide();
     setViewVisible(view(QStringLiteral("jamkol")), false);
+    announceView();
 }
 
 void Tmain::hover(ViewRow& row, bool over)

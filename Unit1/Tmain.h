@@ -108,6 +108,12 @@ private:
     void reopen(ViewRow& row, const QString& statement);
     void findNext(ViewRow& row);
 
+    // Names for screen readers, and what they hear when the view changes.
+    void describeForScreenReaders();
+    void announceView();
+    // Label9's caption, and the number of questions found as its name.
+    void showCount(const QString& count);
+
     Catalogue catalogue;
     std::unique_ptr<NamazData> data;
     // Where LastFoundPos was found: a continued search continues only in the

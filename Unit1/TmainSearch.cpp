@@ -33,7 +33,7 @@ void Tmain::Edit1Change()
     if (text.isEmpty())
         return;
     reopen(*row, row->filterPrefix + containsPattern(text));
-    Label9->setCaption(QString::number(row->query->RecordCount()));
+    showCount(QString::number(row->query->RecordCount()));
 }
 
 void Tmain::SpeedButton5Click()
@@ -43,7 +43,7 @@ void Tmain::SpeedButton5Click()
     if (!row || !row->isCategory())
         return;
     reopen(*row, row->cancelText);
-    Label9->setCaption(QString());
+    showCount(QString());
 }
 
 void Tmain::showCombinedView()
@@ -67,6 +67,7 @@ void Tmain::SpeedButton8Click()
     ebarat->setFocus(Qt::TabFocusReason);
     ebarat->selectAll();
     showCombinedView();
+    announceView();
 }
 
 void Tmain::SpeedButton9Click()

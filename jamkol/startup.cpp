@@ -1,5 +1,6 @@
 #include "jamkol/startup.h"
 
+#include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/ComObj.h"
 #include "Unit1/Publisher.h"
@@ -28,6 +29,7 @@ void startUp()
     CoInitializeApartment();
     setApplicationTitle(publisherName());
     installFontSubstitutes();
+    accessibility::install();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
     // The entry window ends the program itself; Qt must not quit on its own
     // when a window closes.

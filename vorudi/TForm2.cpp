@@ -89,6 +89,7 @@ TForm2::TForm2()
 {
     buildWindow();
     connectHandlers();
+    describeForScreenReaders();
     FormCreate();
 }
 

@@ -65,6 +65,8 @@ private:
     void buildCreditsPanel();
     void buildCentresPanel();
     void connectHandlers();
+    // Names for screen readers.
+    void describeForScreenReaders();
 
     void hover(TLabel* label, bool over);
     // A panel opened over the menu covers the labels: none stays green.

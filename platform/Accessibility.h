@@ -1,0 +1,42 @@
+#pragma once
+// What the windows expose to screen readers (AT-SPI on Linux, UI Automation
+// on Windows; Qt serves both from its QAccessible interfaces):
+// - a window or panel exposes only the controls a user can reach: not the
+//   hidden ones, not the pictures that only decorate, and not what a visible
+//   panel lies over, unless the keyboard still reaches it;
+// - labels, pictures and hot spots that act on a click expose a press
+//   action that does what the click does;
+// - the windows announce what changes without moving the keyboard focus.
+// Nothing here changes what a sighted user sees or does.
+
+#include <QAccessible>
+#include <QString>
+
+class QWidget;
+
+namespace accessibility {
+
+// Puts the program's own interfaces in place. Qt keeps the interface it
+// made first for each control, so this runs before any window is built.
+void install();
+
+// The name and description a screen reader says for the control.
+void describe(QWidget* control, const QString& name, const QString& description = {});
+
+// A picture or shape that only decorates: it is left out of the tree.
+void decorative(QWidget* control);
+
+// A label, picture or hot spot that acts on a click (a hot spot on a press):
+// a screen reader sees it in `role`, with a press action that does what the
+// click does.
+void pressable(QWidget* control, QAccessible::Role role = QAccessible::Button);
+
+// Tells screen readers that what the control says has changed: a title text
+// that shows another record, or that has just come into view.
+void announceName(QWidget* control);
+
+// Whether a screen reader finds the control: it and every container above
+// it, up to its window, are exposed.
+bool isExposed(const QWidget* control);
+
+} // namespace accessibility
