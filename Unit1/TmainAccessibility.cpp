@@ -60,7 +60,7 @@ void Tmain::announceView()
     ViewRow* current = currentView();
     for (ViewRow& row : catalogue) {
         if (row.isCategory())
-            row.label->setAccessibleDescription(&row == current ? currentCategory : QString());
+            accessibility::redescribe(row.label, &row == current ? currentCategory : QString());
     }
     if (current)
         accessibility::announceName(current->titleText);
@@ -69,5 +69,5 @@ void Tmain::announceView()
 void Tmain::showCount(const QString& count)
 {
     Label9->setCaption(count);
-    Label9->setAccessibleName(count.isEmpty() ? QString() : QStringLiteral("%1 پرسش یافت شد").arg(count));
+    accessibility::rename(Label9, count.isEmpty() ? QString() : QStringLiteral("%1 پرسش یافت شد").arg(count));
 }

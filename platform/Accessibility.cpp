@@ -9,6 +9,18 @@ namespace accessibility {
 
 namespace {
 
+Listener& listener()
+{
+    static Listener heard;
+    return heard;
+}
+
+void tellListener(QWidget* control, QAccessible::Event change)
+{
+    if (listener())
+        listener()(control, change);
+}
+
 const char* const decorativeProperty = "nivaraDecorative";
 const char* const pressRoleProperty = "nivaraPressRole";
 
@@ -52,11 +64,6 @@ bool reachable(const QWidget* child)
     return (child->focusPolicy() & Qt::TabFocus) || !coveredByPanel(child);
 }
 
-bool filtersChildren(const QWidget* container)
-{
-    return container->isWindow() || qobject_cast<const TPanel*>(container);
-}
-
 // The two windows and the panels: their children as a user can reach them.
 class ReachableChildren : public QAccessibleWidget {
 public:
@@ -79,7 +86,10 @@ public:
 private:
     QList<QWidget*> exposed() const
     {
+        // A closed window keeps its controls, and shows none of them.
         QList<QWidget*> children;
+        if (widget()->isWindow() && !widget()->isVisible())
+            return children;
         for (QObject* object : widget()->children()) {
             auto* child = qobject_cast<QWidget*>(object);
             if (child && reachable(child))
@@ -183,20 +193,32 @@ void pressable(QWidget* control, QAccessible::Role role)
     control->setProperty(pressRoleProperty, int(role));
 }
 
+void rename(QWidget* control, const QString& name)
+{
+    if (control->accessibleName() == name)
+        return;
+    control->setAccessibleName(name); // Qt tells screen readers
+    tellListener(control, QAccessible::NameChanged);
+}
+
+void redescribe(QWidget* control, const QString& description)
+{
+    if (control->accessibleDescription() == description)
+        return;
+    control->setAccessibleDescription(description); // Qt tells screen readers
+    tellListener(control, QAccessible::DescriptionChanged);
+}
+
 void announceName(QWidget* control)
 {
+    tellListener(control, QAccessible::NameChanged);
     QAccessibleEvent event(control, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }
 
-bool isExposed(const QWidget* control)
+void setListener(Listener heard)
 {
-    for (const QWidget* widget = control; !widget->isWindow(); widget = widget->parentWidget()) {
-        const bool shown = filtersChildren(widget->parentWidget()) ? reachable(widget) : !widget->isHidden();
-        if (!shown)
-            return false;
-    }
-    return true;
+    listener() = std::move(heard);
 }
 
 } // namespace accessibility

@@ -12,6 +12,8 @@
 #include <QAccessible>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace accessibility {
@@ -31,12 +33,17 @@ void decorative(QWidget* control);
 // click does.
 void pressable(QWidget* control, QAccessible::Role role = QAccessible::Button);
 
+// A name or description that changes as the reader moves on.
+void rename(QWidget* control, const QString& name);
+void redescribe(QWidget* control, const QString& description);
+
 // Tells screen readers that what the control says has changed: a title text
 // that shows another record, or that has just come into view.
 void announceName(QWidget* control);
 
-// Whether a screen reader finds the control: it and every container above
-// it, up to its window, are exposed.
-bool isExposed(const QWidget* control);
+// Hears every change the three calls above announce, whether or not a
+// screen reader listens (Qt sends its events only while one does). For tests.
+using Listener = std::function<void(QWidget* control, QAccessible::Event change)>;
+void setListener(Listener listener);
 
 } // namespace accessibility

@@ -1,5 +1,6 @@
 #include "platform/TDBText.h"
 
+#include "platform/Accessibility.h"
 #include "platform/Controls.h"
 
 TDBText::TDBText(QWidget* parent, const QString& name, int left, int top, int width, int height) : QLabel(parent)
@@ -11,5 +12,9 @@ TDBText::TDBText(QWidget* parent, const QString& name, int left, int top, int wi
 
 void TDBText::bind(TDataSource* source, const QString& field)
 {
-    link.bind(this, source, field, [this] { setText(link.fieldText()); });
+    link.bind(this, source, field, [this] {
+        setText(link.fieldText());
+        // A screen reader reads the text as the control's name.
+        accessibility::announceName(this);
+    });
 }
