@@ -216,6 +216,11 @@ void announceName(QWidget* control)
     QAccessible::updateAccessibility(&event);
 }
 
+void labelTextChanged(QWidget* label)
+{
+    tellListener(label, QAccessible::NameChanged);
+}
+
 void setListener(Listener heard)
 {
     listener() = std::move(heard);

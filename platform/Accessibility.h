@@ -38,11 +38,15 @@ void rename(QWidget* control, const QString& name);
 void redescribe(QWidget* control, const QString& description);
 
 // Tells screen readers that what the control says has changed: a title text
-// that shows another record, or that has just come into view.
+// that has just come into view.
 void announceName(QWidget* control);
 
-// Hears every change the three calls above announce, whether or not a
-// screen reader listens (Qt sends its events only while one does). For tests.
+// A label that says its text has a new one: Qt has told screen readers
+// already, the listener below hears it here.
+void labelTextChanged(QWidget* label);
+
+// Hears every change the calls above announce, whether or not a screen
+// reader listens (Qt sends its events only while one does). For tests.
 using Listener = std::function<void(QWidget* control, QAccessible::Event change)>;
 void setListener(Listener listener);
 

@@ -276,6 +276,18 @@ QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modif
     return QTableView::moveCursor(action, modifiers);
 }
 
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // QTableView tells screen readers that the new current row has the
+    // keyboard focus even while the list does not have it. A button that
+    // moves the record would seem to take the focus from the search box,
+    // and a screen reader would stop following what is typed there.
+    if (hasFocus())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
 void TDBGrid::followCurrentRecord()
 {
     TCustomADODataSet* set = link.dataSet();

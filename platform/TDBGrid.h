@@ -21,6 +21,7 @@ protected:
     // The rows are selected whole, so Home and End go to the first and the
     // last record, not to the first and last cell of the row.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void followCurrentRecord();

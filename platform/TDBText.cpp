@@ -13,8 +13,10 @@ TDBText::TDBText(QWidget* parent, const QString& name, int left, int top, int wi
 void TDBText::bind(TDataSource* source, const QString& field)
 {
     link.bind(this, source, field, [this] {
+        const QString before = text();
         setText(link.fieldText());
-        // A screen reader reads the text as the control's name.
-        accessibility::announceName(this);
+        // A screen reader reads the title as the control's name.
+        if (text() != before)
+            accessibility::labelTextChanged(this);
     });
 }

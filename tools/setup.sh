@@ -9,6 +9,7 @@ NIVARA_PACKAGES=(
   libsqlite3-dev mdbtools-dev libmdb3
   fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-farsiweb
   xvfb xauth x11-utils imagemagick desktop-file-utils dpkg-dev
+  dbus at-spi2-core python3-pyatspi
 )
 
 install_missing_packages() {
