@@ -4,6 +4,7 @@
 // do what a click does, and what it hears as the reader moves on.
 
 #include "BookFixture.h"
+#include "UrlRecorder.h"
 
 #include "Unit1/Tmain.h"
 #include "jamkol/startup.h"
@@ -16,7 +17,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,15 +85,6 @@ bool explicitlyHiddenBelow(const QWidget* control, const QWidget* window)
 
 } // namespace
 
-// Receives every web address the program opens.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
 class AccessibilityStory : public QObject {
     Q_OBJECT
 
@@ -131,8 +122,6 @@ void AccessibilityStory::initTestCase()
         qWarning() << "unexpected box:" << box.text();
         return QMessageBox::Ok;
     });
-    for (const char* scheme : {"http", "https"})
-        QDesktopServices::setUrlHandler(QLatin1String(scheme), &urls, "open");
     accessibility::setListener(hear);
     startUp();
     entry = vorudi::Form2;
@@ -143,8 +132,6 @@ void AccessibilityStory::initTestCase()
 
 void AccessibilityStory::cleanupTestCase()
 {
-    for (const char* scheme : {"http", "https"})
-        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
     accessibility::setListener({});
 }
 

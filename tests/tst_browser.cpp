@@ -4,6 +4,7 @@
 // a broken or an empty view and with very long texts.
 
 #include "BookFixture.h"
+#include "UrlRecorder.h"
 
 #include "Unit1/Tmain.h"
 #include "data/Catalogue.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -59,15 +59,6 @@ QByteArray fileDigest(const QString& path)
 }
 
 } // namespace
-
-// Receives every web address the program opens.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class BrowserStory : public QObject {
     Q_OBJECT
@@ -521,8 +512,6 @@ void BrowserStory::siteLinks()
 {
     QVERIFY(start(BookSpec::complete(rowsPerTable)));
     UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
     ViewRow& row = window->view(QStringLiteral("namaz"));
     clickLabel(row);
     row.query->moveTo(2);
@@ -535,8 +524,6 @@ void BrowserStory::siteLinks()
     QVERIFY(window->isVisible());
     QVERIFY(visibilityMismatches(row).isEmpty());
     QCOMPARE(row.query->RecNo(), 2);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
 // --- focus
