@@ -68,6 +68,8 @@ void Tmain::announceView()
 
 void Tmain::showCount(const QString& count)
 {
-    Label9->setCaption(count);
+    // Named first: a label without a name of its own announces its new
+    // caption itself, and the listener would hear the count twice.
     accessibility::rename(Label9, count.isEmpty() ? QString() : QStringLiteral("%1 پرسش یافت شد").arg(count));
+    Label9->setCaption(count);
 }

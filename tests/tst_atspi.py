@@ -26,6 +26,7 @@ PANES = ("پرسش", "پاسخ", "منابع")
 TITLE_CAPTION = "موضوع"
 CURRENT_CATEGORY = "دسته‌ی کنونی"
 SEARCH_BOX = "جستجو در عنوان پرسش‌ها"
+FOUND = "پرسش یافت شد"
 # Roles of Qt's own parts of a control (a pane's scroll bar frames), which
 # it keeps in the tree while they are hidden.
 QT_PARTS = (pyatspi.ROLE_FILLER, pyatspi.ROLE_SCROLL_BAR)
@@ -169,6 +170,12 @@ class Reader:
                 return node
         return None
 
+    def find_named(self, role, ending):
+        for node in self.nodes():
+            if node.getRole() == role and node.name.endswith(ending):
+                return node
+        return None
+
     def press(self, role, name):
         node = wait_for(f"{name!r}", lambda: self.find(role, name))
         index = press_index(node)
@@ -188,6 +195,10 @@ class Reader:
     def listed_title(self, row):
         lists = [node for node in walk(self.browser()) if node.getRole() == pyatspi.ROLE_TABLE]
         return lists[0].queryTable().getAccessibleAt(row, 0).name
+
+    def listed_count(self):
+        lists = [node for node in walk(self.browser()) if node.getRole() == pyatspi.ROLE_TABLE]
+        return lists[0].queryTable().nRows
 
     def current_title(self):
         self.app.clear_cache()
@@ -275,6 +286,17 @@ def story(reader, failures):
     wait_for("another category", lambda: current_category(reader) == [".: نماز هاي واجب :."])
     check(failures, "another category", reader.browser_faults())
     expect_title(reader, 0, "another category")
+
+    # A filter: the count is heard as the number of questions found.
+    box = reader.find(pyatspi.ROLE_TEXT, SEARCH_BOX)
+    reader.heard.append("-- type ن into the search box")
+    box.queryEditableText().setTextContents("ن")
+    count = wait_for("the count", lambda: reader.find_named(pyatspi.ROLE_LABEL, FOUND))
+    listed = reader.listed_count()
+    if count.name != f"{listed} {FOUND}":
+        failures.append(f"filter: the count says {count.name!r} beside {listed} listed titles")
+    wait_for("the count to be heard", lambda: any(FOUND in line for line in reader.heard))
+    expect_title(reader, 0, "filter")
 
     reader.press(pyatspi.ROLE_PUSH_BUTTON, "جستجوي پيشرفته")
     wait_for("the combined view", lambda: reader.find(pyatspi.ROLE_PANEL, "جستجوي پيشرفته"))
