@@ -158,7 +158,7 @@ class Reader:
     # --- finding
 
     def nodes(self):
-        self.app.clear_cache()
+        # No cache is cleared: the tree is read as a screen reader reads it.
         found = []
         for frame in self.frames():
             found.extend(walk(frame))
@@ -201,7 +201,6 @@ class Reader:
         return lists[0].queryTable().nRows
 
     def current_title(self):
-        self.app.clear_cache()
         title = self.title_text()
         return title.name if title else None
 
@@ -261,7 +260,6 @@ def expect_title(reader, row, state):
 
 
 def current_category(reader):
-    reader.app.clear_cache()
     return [node.name for node in walk(reader.browser()) if node.description == CURRENT_CATEGORY]
 
 
