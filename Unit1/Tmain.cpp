@@ -301,6 +301,7 @@ void Tmain::setViewVisible(ViewRow& row, bool visible)
 
 void Tmain::showCategory(ViewRow& chosen)
 {
+    QWidget* focused = focusWidget();
     Label8->hide();
     Image2->move(markerLeft, chosen.markerTop);
     setViewVisible(chosen, true);
@@ -310,6 +311,13 @@ void Tmain::showCategory(ViewRow& chosen)
     }
     Panel1->hide();
     setViewVisible(view(QStringLiteral("jamkol")), false);
+    // The search box keeps the focus, or takes it from a control the switch
+    // hid, with its text selected: what is typed next filters the new
+    // category instead of running on after the last filter's text.
+    if (focused == Edit1)
+        Edit1->selectAll();
+    else if (focused && !focused->isVisibleTo(this))
+        Edit1->setFocus(Qt::OtherFocusReason);
 }
 
 void Tmain::hover(ViewRow& row, bool over)

@@ -27,6 +27,7 @@ void startUp()
     initialiseArtwork();
     CoInitializeApartment();
     setApplicationTitle(publisherName());
+    installQtTranslation();
     installFontSubstitutes();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
     // The entry window ends the program itself; Qt must not quit on its own

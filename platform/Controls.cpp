@@ -237,6 +237,17 @@ TEdit::TEdit(QWidget* parent, const QString& name, int left, int top, int width,
     setMaxLength(32767);
 }
 
+void TEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // Qt selects the text only for Tab, Backtab and shortcuts; the window's
+    // activation (its first showing, or shown again) and a move of the focus
+    // by the program count as well. A click places the cursor, and the
+    // return from the box's own menu keeps the selection as it was.
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+        selectAll();
+}
+
 TGroupBox::TGroupBox(QWidget* parent, const QString& name, int left, int top, int width, int height,
                      const QString& caption)
     : QGroupBox(caption, parent)

@@ -30,6 +30,8 @@ public:
     static void setExecuteHook(ExecuteHook hook);
 
 private:
+    void addColourToEffects();
+    void putScriptInPlaceOfWritingSystem();
     void showFont();
     void takeChosenFont();
 
