@@ -311,12 +311,9 @@ void Tmain::showCategory(ViewRow& chosen)
     }
     Panel1->hide();
     setViewVisible(view(QStringLiteral("jamkol")), false);
-    // The search box keeps the focus, or takes it from a control the switch
-    // hid, with its text selected: what is typed next filters the new
-    // category instead of running on after the last filter's text.
-    if (focused == Edit1)
-        Edit1->selectAll();
-    else if (focused && !focused->isVisibleTo(this))
+    // A control the switch hid hands the focus to the search box, which
+    // selects its text, so that what is typed next filters the new category.
+    if (focused && !focused->isVisibleTo(this))
         Edit1->setFocus(Qt::OtherFocusReason);
 }
 

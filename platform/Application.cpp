@@ -29,6 +29,10 @@ QString applicationTitle()
 
 void installQtTranslation()
 {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
     // Where Qt keeps its translations, or, for a program that brings its
     // own, a folder beside it.
     auto* translator = new QTranslator(QCoreApplication::instance());

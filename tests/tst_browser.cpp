@@ -857,7 +857,6 @@ void BrowserStory::firstKeystroke_data()
     QTest::addColumn<QString>("before");
     // In this order, in one run: the first row is the window's first showing.
     QTest::newRow("first showing") << "nothing";
-    QTest::newRow("category switch, the box keeping the focus") << "switch";
     QTest::newRow("category switch from a pane") << "switch from a pane";
     QTest::newRow("Tab from the last control") << "tab";
     QTest::newRow("shown again") << "close and show";
@@ -873,10 +872,7 @@ void BrowserStory::firstKeystroke()
     const QStringList categories = categoryTables();
     const QString next = categories[(categories.indexOf(window->currentView()->table) + 1) % categories.size()];
 
-    if (before == "switch") {
-        QCOMPARE(QApplication::focusWidget(), Edit1);
-        clickLabel(window->view(next));
-    } else if (before == "switch from a pane") {
+    if (before == "switch from a pane") {
         TDBMemo* pane = window->currentView()->answerPane;
         QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, QPoint(10, 8));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pane));
