@@ -105,12 +105,21 @@ TFontDialog::TFontDialog(QWidget* owner, const QString& name) : QDialog(owner)
     chooser->setObjectName(QStringLiteral("FontChooser"));
     chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     chooser->setWindowFlags(Qt::Widget);
+    chooser->setSizeGripEnabled(false);
     setWindowTitle(chooser->windowTitle());
     colours = colourBox(this);
     scripts = scriptBox(this);
     // Qt's writing-system list is the chooser's only list box until ours join it.
     putScriptInPlaceOfWritingSystem();
     addColourToEffects();
+    // The sample shows the colour chosen, as the pane will.
+    connect(colours, &QComboBox::currentIndexChanged, this, [this] {
+        if (QLineEdit* sample = this->sample()) {
+            QPalette palette = sample->palette();
+            palette.setColor(QPalette::Text, toQColor(colours->currentData().toUInt()));
+            sample->setPalette(palette);
+        }
+    });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -158,6 +167,11 @@ void TFontDialog::putScriptInPlaceOfWritingSystem()
     }
 }
 
+QLineEdit* TFontDialog::sample() const
+{
+    return chooser->findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+}
+
 void TFontDialog::setExecuteHook(ExecuteHook newHook)
 {
     hook() = std::move(newHook);
@@ -186,7 +200,7 @@ void TFontDialog::showFont()
     chooser->setCurrentFont(shown);
     selectValue(colours, Font.Color, QStringLiteral("سفارشی"));
     selectValue(scripts, Font.Charset, QStringLiteral("دیگر"));
-    if (auto* sample = chooser->findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit")))
+    if (QLineEdit* sample = this->sample())
         sample->setText(QString::fromUtf8(persianSample));
 }
 
