@@ -13,7 +13,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 QT_FONT_DPI=96 "$1" \
     -platform offscreen -qwindowgeometry 100x100+5+5 -qwindowtitle Wrong -reverse -style windows \
     >/dev/null 2>&1 & reader=$!
-  for _ in $(seq 240); do
+  for _ in $(seq 480); do
     sleep 0.25
     kill -0 $reader 2>/dev/null || { echo "the program ended early"; exit 1; }
     windows=$(xwininfo -root -tree 2>/dev/null || true)

@@ -847,8 +847,8 @@ void BrowserStory::rightToLeft()
         QVERIFY2(std::abs(endX - ink.left) <= 3,
                  qPrintable(where + QStringLiteral(": ends at %1, its ink starts at %2").arg(endX).arg(ink.left)));
         // Scroll bars stay on the left.
-        if (pane->verticalScrollBar()->isVisible())
-            QVERIFY2(pane->verticalScrollBar()->x() < pane->viewport()->x(), qPrintable(where));
+        if (QScrollBar* bar = pane->verticalScrollBar(); bar->isVisible())
+            QVERIFY2(bar->mapTo(pane, QPoint(bar->width(), 0)).x() <= pane->viewport()->x(), qPrintable(where));
     }
 }
 
