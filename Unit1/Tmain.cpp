@@ -302,6 +302,7 @@ void Tmain::setViewVisible(ViewRow& row, bool visible)
 
 void Tmain::showCategory(ViewRow& chosen)
 {
+    QWidget* focused = focusWidget();
     Label8->hide();
     Image2->move(markerLeft, chosen.markerTop);
     setViewVisible(chosen, true);
@@ -311,6 +312,10 @@ void Tmain::showCategory(ViewRow& chosen)
     }
     Panel1->hide();
     setViewVisible(view(QStringLiteral("jamkol")), false);
+    // A control the switch hid hands the focus to the search box, which
+    // selects its text, so that what is typed next filters the new category.
+    if (focused && !focused->isVisibleTo(this))
+        Edit1->setFocus(Qt::OtherFocusReason);
     announceView();
 }
 

@@ -129,8 +129,11 @@ void Tmain::buildDialogs()
 void Tmain::SpeedButton6Click()
 {
     // Exactly one answer pane is visible; the combined view has no dialog.
-    if (ViewRow* row = currentView(); row && row->findDialog)
+    if (ViewRow* row = currentView(); row && row->findDialog) {
+        // The dialog must not hide the match it selects.
+        row->findDialog->placeBeside(*row->answerPane);
         row->findDialog->Execute();
+    }
 }
 
 void Tmain::FindDialog1Find() { findNext(view(QStringLiteral("kolliyat"))); }

@@ -6,9 +6,13 @@
 
 #include <exception>
 
-int main(int argc, char** argv)
+int main(int, char** argv)
 {
-    QApplication application(argc, argv);
+    // The program takes no command line: Qt sees the program's name alone,
+    // so none of its own options (-platform, -qwindowgeometry, -reverse...)
+    // applies. The environment variables Qt reads still do.
+    int programNameOnly = 1;
+    QApplication application(programNameOnly, argv);
     try {
         startUp();
     } catch (const std::exception& error) {

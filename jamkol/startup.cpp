@@ -28,6 +28,7 @@ void startUp()
     initialiseArtwork();
     CoInitializeApartment();
     setApplicationTitle(publisherName());
+    installQtTranslation();
     installFontSubstitutes();
     accessibility::install();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));

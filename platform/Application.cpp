@@ -1,12 +1,50 @@
 #include "platform/Application.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
-void setApplicationTitle(const QString& title)
+namespace {
+QString& title()
 {
-    QGuiApplication::setApplicationDisplayName(title);
+    static QString held;
+    return held;
+}
+} // namespace
+
+// Not Qt's application display name: on X11 Qt appends that to every window
+// title and box caption, and each must read exactly as the program sets it.
+void setApplicationTitle(const QString& newTitle)
+{
+    title() = newTitle;
+}
+
+QString applicationTitle()
+{
+    return title();
+}
+
+void installQtTranslation()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    // Where Qt keeps its translations, or, for a program that brings its
+    // own, a folder beside it.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const QLocale persian(QLocale::Persian, QLocale::Iran);
+    for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"))}) {
+        if (translator->load(persian, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+    }
+    delete translator;
 }
 
 namespace {

@@ -1,10 +1,13 @@
 #include "platform/Controls.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -190,9 +193,23 @@ void TShape::paintEvent(QPaintEvent*)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void TShape::mousePressEvent(QMouseEvent*)
+void TShape::mousePressEvent(QMouseEvent* event)
 {
+    QWidget* shown = window();
+    const QPointer<TShape> alive(this);
     emit MouseDown();
+    // A press that hid or minimised its window never sees its release: the
+    // window system sends it elsewhere, and Qt would keep the pressed shape
+    // as the receiver of every later mouse event, so that the other window
+    // had no hover until the next click. The press ends here instead.
+    if (alive && (shown->isHidden() || shown->isMinimized())) {
+        if (QWindow* handle = shown->windowHandle()) {
+            const QPointF at = mapTo(shown, event->position());
+            QMouseEvent release(QEvent::MouseButtonRelease, at, at, event->globalPosition(), event->button(),
+                                Qt::NoButton, event->modifiers());
+            QCoreApplication::sendEvent(handle, &release);
+        }
+    }
 }
 
 // --- TSpeedButton
@@ -235,6 +252,17 @@ TEdit::TEdit(QWidget* parent, const QString& name, int left, int top, int width,
     placeControl(this, name, left, top, width, height);
     setFrame(false);
     setMaxLength(32767);
+}
+
+void TEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // Qt selects the text only for Tab, Backtab and shortcuts; the window's
+    // activation (its first showing, or shown again) and a move of the focus
+    // by the program count as well. A click places the cursor, and the
+    // return from the box's own menu keeps the selection as it was.
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+        selectAll();
 }
 
 TGroupBox::TGroupBox(QWidget* parent, const QString& name, int left, int top, int width, int height,

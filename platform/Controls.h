@@ -126,11 +126,15 @@ public:
 };
 
 // An edit box without a border. Like the platform's, it selects all of its
-// text when it gets the focus by the keyboard.
+// text whenever it gets the focus other than by a click on it, so that what
+// is typed then replaces the text.
 class TEdit : public QLineEdit {
     Q_OBJECT
 public:
     TEdit(QWidget* parent, const QString& name, int left, int top, int width, int height, const QString& text);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 // A group box whose caption sits on its frame's top line, one line of the

@@ -1,6 +1,8 @@
 #include "platform/MessageBoxes.h"
 
-#include <QGuiApplication>
+#include "platform/Application.h"
+
+#include <QPushButton>
 
 namespace platform {
 namespace {
@@ -40,13 +42,15 @@ void showBox(QMessageBox::Icon icon, const QString& caption, const QString& text
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // The one button reads "OK" whatever language Qt's own buttons speak.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     platform::execBox(box);
 }
 } // namespace
 
 void ShowErrorBox(const QString& message)
 {
-    showBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), errorBoxText(message));
+    showBox(QMessageBox::Critical, applicationTitle(), errorBoxText(message));
 }
 
 void ShowErrorMessageDlg(const QString& message)

@@ -110,6 +110,20 @@ protected:
         QHeaderView::changeEvent(event);
     }
 
+    // Below the last row the margin is empty list, painted as the list's
+    // empty space is, not as a grey header.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QHeaderView::paintEvent(event);
+        const int end = length() - offset();
+        if (end >= viewport()->height())
+            return;
+        QPainter painter(viewport());
+        const QWidget* list = parentWidget();
+        painter.fillRect(QRect(0, std::max(end, 0), viewport()->width(), viewport()->height() - std::max(end, 0)),
+                         (list ? list : this)->palette().color(QPalette::Base));
+    }
+
 private:
     mutable QSize measured;
     int indicated = -1;

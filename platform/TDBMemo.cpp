@@ -48,6 +48,20 @@ private:
     bool awaitingText = false;
 };
 
+namespace {
+// Every paragraph reads right to left and stands against the right margin,
+// also one that starts with a Latin word: the book is Persian. Left alone,
+// each paragraph would take the direction of its first strong letter and
+// align to the left.
+void readRightToLeft(QTextDocument& text)
+{
+    QTextOption option = text.defaultTextOption();
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    text.setDefaultTextOption(option);
+}
+} // namespace
+
 TDBMemo::TDBMemo(QWidget* parent, const QString& name, int left, int top, int width, int height)
     : QPlainTextEdit(parent)
 {
@@ -63,6 +77,7 @@ TDBMemo::TDBMemo(QWidget* parent, const QString& name, int left, int top, int wi
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setTabChangesFocus(true);
+    readRightToLeft(*text);
     // A found match stays visible while another window has the focus.
     QPalette colours = palette();
     colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));

@@ -13,6 +13,9 @@ public:
     TDBText(QWidget* parent, const QString& name, int left, int top, int width, int height);
     void bind(TDataSource* source, const QString& field);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     DataLink link;
 };

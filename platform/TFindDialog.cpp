@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 namespace {
 constexpr int maxFindLength = 255;
@@ -18,6 +19,10 @@ TFindDialog::TFindDialog(QWidget* owner, const QString& name) : QDialog(owner, Q
     setObjectName(name);
     setWindowTitle(QStringLiteral("جستجو در متن"));
     setModal(false);
+    // A window does not take its owner's reading order: the captions are
+    // Persian, so the label stands right of the box, the buttons on the left,
+    // and each check box's mark right of its text.
+    setLayoutDirection(Qt::RightToLeft);
 
     findBox = new QLineEdit(this);
     findBox->setObjectName(QStringLiteral("FindText"));
@@ -97,6 +102,41 @@ void TFindDialog::Execute()
     show();
     raise();
     activateWindow();
+}
+
+void TFindDialog::placeBeside(const QWidget& uncovered)
+{
+    if (isVisible())
+        return;
+    adjustSize();
+    const QSize size = frameGeometry().size();
+    const QRect kept(uncovered.mapToGlobal(QPoint(0, 0)), uncovered.size());
+    constexpr int gap = 8;
+    // Right of it first, where a right-to-left reader's eye comes from.
+    const QRect candidates[] = {
+        {QPoint(kept.right() + 1 + gap, kept.top()), size},
+        {QPoint(kept.right() + 1 - size.width(), kept.top() - gap - size.height()), size},
+        {QPoint(kept.right() + 1 - size.width(), kept.bottom() + 1 + gap), size},
+        {QPoint(kept.left() - gap - size.width(), kept.top()), size},
+    };
+    const QScreen* screen = uncovered.screen();
+    const QRect desktop = screen ? screen->availableGeometry() : kept;
+    QRect best;
+    qint64 leastCovered = -1;
+    for (QRect place : candidates) {
+        // Kept on the screen, which may push it over what it should leave free.
+        place.moveLeft(qBound(desktop.left(), place.left(), std::max(desktop.left(), desktop.right() + 1 - size.width())));
+        place.moveTop(qBound(desktop.top(), place.top(), std::max(desktop.top(), desktop.bottom() + 1 - size.height())));
+        const QRect covered = place.intersected(kept);
+        const qint64 area = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+        if (leastCovered < 0 || area < leastCovered) {
+            best = place;
+            leastCovered = area;
+        }
+        if (area == 0)
+            break;
+    }
+    move(best.topLeft());
 }
 
 void TFindDialog::findNextClicked()

@@ -30,6 +30,11 @@ public:
     // Shows the dialog and returns at once; an open dialog comes to the front.
     void Execute();
 
+    // Places a closed dialog on the screen where it leaves `uncovered` in
+    // view: beside it, else above, below or on its other side; an open
+    // dialog stays where it is.
+    void placeBeside(const QWidget& uncovered);
+
 signals:
     void OnFind();
 

@@ -1,11 +1,16 @@
 #include "platform/TFontDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,34 +27,46 @@ struct Choice {
 };
 
 // The colours the dialog offers: the window-text colour and the sixteen
-// basic colours.
+// basic colours. Qt has no names of colours to translate.
 constexpr Choice colourChoices[] = {
-    {"Window text", clWindowText}, {"Black", 0x000000}, {"Maroon", 0x000080}, {"Green", 0x008000},
-    {"Olive", 0x008080},           {"Navy", 0x800000},  {"Purple", 0x800080}, {"Teal", 0x808000},
-    {"Gray", 0x808080},            {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},   {"Lime", 0x00FF00},
-    {"Yellow", 0x00FFFF},          {"Blue", 0xFF0000},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},
-    {"White", 0xFFFFFF},
+    {"رنگ متن پنجره", clWindowText}, {"سیاه", 0x000000},   {"زرشکی", 0x000080},  {"سبز", 0x008000},
+    {"زیتونی", 0x008080},            {"سرمه‌ای", 0x800000}, {"بنفش", 0x800080},   {"سبزآبی", 0x808000},
+    {"خاکستری", 0x808080},           {"نقره‌ای", 0xC0C0C0}, {"قرمز", 0x0000FF},   {"سبز روشن", 0x00FF00},
+    {"زرد", 0x00FFFF},               {"آبی", 0xFF0000},     {"ارغوانی", 0xFF00FF}, {"فیروزه‌ای", 0xFFFF00},
+    {"سفید", 0xFFFFFF},
 };
 
-constexpr Choice scriptChoices[] = {
-    {"Default", DEFAULT_CHARSET}, {"Western", ANSI_CHARSET},  {"Arabic", ARABIC_CHARSET},
-    {"Hebrew", HEBREW_CHARSET},   {"Greek", GREEK_CHARSET},   {"Cyrillic", RUSSIAN_CHARSET},
+// The scripts, named as Qt names their writing systems, in Qt's translation.
+struct Script {
+    QFontDatabase::WritingSystem writingSystem;
+    TFontCharset charset;
+};
+constexpr Script scriptChoices[] = {
+    {QFontDatabase::Any, DEFAULT_CHARSET},    {QFontDatabase::Latin, ANSI_CHARSET},
+    {QFontDatabase::Arabic, ARABIC_CHARSET},  {QFontDatabase::Hebrew, HEBREW_CHARSET},
+    {QFontDatabase::Greek, GREEK_CHARSET},    {QFontDatabase::Cyrillic, RUSSIAN_CHARSET},
 };
 
-QComboBox* choiceBox(QWidget* parent, const char* name, const auto& choices)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    for (const Choice& choice : choices)
-        box->addItem(QString::fromLatin1(choice.caption), choice.value);
-    return box;
-}
+// What the sample shows: the reader's text is Persian.
+const char* const persianSample = "پرسش و پاسخ نماز ۱۲۳";
 
 QComboBox* colourBox(QWidget* parent)
 {
-    QComboBox* box = choiceBox(parent, "FontColor", colourChoices);
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("FontColor"));
+    for (const Choice& choice : colourChoices)
+        box->addItem(QString::fromUtf8(choice.caption), choice.value);
     for (int i = 0; i < box->count(); ++i)
         box->setItemData(i, toQColor(box->itemData(i).toUInt()), Qt::DecorationRole);
+    return box;
+}
+
+QComboBox* scriptBox(QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("FontScript"));
+    for (const Script& script : scriptChoices)
+        box->addItem(QFontDatabase::writingSystemName(script.writingSystem), script.charset);
     return box;
 }
 
@@ -80,32 +97,79 @@ QFont qtFont(const TFont& font)
 TFontDialog::TFontDialog(QWidget* owner, const QString& name) : QDialog(owner)
 {
     setObjectName(name);
-    setWindowTitle(QStringLiteral("Font"));
     setModal(true);
 
     // Qt's chooser, embedded: no buttons of its own and never the native one.
+    // Its captions come from Qt's translation of itself.
     chooser = new QFontDialog(this);
     chooser->setObjectName(QStringLiteral("FontChooser"));
     chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     chooser->setWindowFlags(Qt::Widget);
-
+    chooser->setSizeGripEnabled(false);
+    setWindowTitle(chooser->windowTitle());
     colours = colourBox(this);
-    scripts = choiceBox(this, "FontScript", scriptChoices);
-    auto* effects = new QFormLayout;
-    effects->addRow(QStringLiteral("Color:"), colours);
-    effects->addRow(QStringLiteral("Script:"), scripts);
+    scripts = scriptBox(this);
+    // Qt's writing-system list is the chooser's only list box until ours join it.
+    putScriptInPlaceOfWritingSystem();
+    addColourToEffects();
+    // The sample shows the colour chosen, as the pane will.
+    connect(colours, &QComboBox::currentIndexChanged, this, [this] {
+        if (QLineEdit* sample = this->sample()) {
+            QPalette palette = sample->palette();
+            palette.setColor(QPalette::Text, toQColor(colours->currentData().toUInt()));
+            sample->setPalette(palette);
+        }
+    });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* side = new QVBoxLayout;
-    side->addLayout(effects);
-    side->addStretch();
-    side->addWidget(buttons);
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->addWidget(chooser, 1);
-    layout->addLayout(side);
+    layout->addWidget(buttons);
+}
+
+// The colour is one of the effects, beside strikeout and underline.
+void TFontDialog::addColourToEffects()
+{
+    QGroupBox* effects = nullptr;
+    for (auto* group : chooser->findChildren<QGroupBox*>()) {
+        if (group->findChild<QCheckBox*>())
+            effects = group;
+    }
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("رنگ:"), this));
+    row->addWidget(colours, 1);
+    if (auto* column = effects ? qobject_cast<QBoxLayout*>(effects->layout()) : nullptr)
+        column->addLayout(row);
+    else
+        chooser->layout()->addItem(row);
+}
+
+// Qt's own writing-system list only narrows the list of families; the
+// script the dialog returns is chosen in one list of ours, where Qt's was,
+// under Qt's caption.
+void TFontDialog::putScriptInPlaceOfWritingSystem()
+{
+    auto* grid = qobject_cast<QGridLayout*>(chooser->layout());
+    auto* writingSystems = chooser->findChild<QComboBox*>();
+    if (!grid || !writingSystems || grid->indexOf(writingSystems) < 0) {
+        chooser->layout()->addWidget(scripts);
+        return;
+    }
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(writingSystems), &row, &column, &rows, &columns);
+    writingSystems->hide();
+    grid->addWidget(scripts, row, column, rows, columns);
+    for (auto* caption : chooser->findChildren<QLabel*>()) {
+        if (caption->buddy() == writingSystems)
+            caption->setBuddy(scripts);
+    }
+}
+
+QLineEdit* TFontDialog::sample() const
+{
+    return chooser->findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
 }
 
 void TFontDialog::setExecuteHook(ExecuteHook newHook)
@@ -134,8 +198,10 @@ void TFontDialog::showFont()
     face.setFamily(shownFamily);
     shown.setStyleName(QFontInfo(face).styleName());
     chooser->setCurrentFont(shown);
-    selectValue(colours, Font.Color, QStringLiteral("Custom"));
-    selectValue(scripts, Font.Charset, QStringLiteral("Other"));
+    selectValue(colours, Font.Color, QStringLiteral("سفارشی"));
+    selectValue(scripts, Font.Charset, QStringLiteral("دیگر"));
+    if (QLineEdit* sample = this->sample())
+        sample->setText(QString::fromUtf8(persianSample));
 }
 
 void TFontDialog::takeChosenFont()

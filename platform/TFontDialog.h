@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QFontDialog;
+class QLineEdit;
 
 class TFontDialog : public QDialog {
     Q_OBJECT
@@ -30,6 +31,10 @@ public:
     static void setExecuteHook(ExecuteHook hook);
 
 private:
+    void addColourToEffects();
+    void putScriptInPlaceOfWritingSystem();
+    // Qt's sample of the font chosen.
+    QLineEdit* sample() const;
     void showFont();
     void takeChosenFont();
 

@@ -4,6 +4,7 @@
 
 #include "platform/MessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -15,6 +16,7 @@ struct RecordedBox {
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
     Qt::LayoutDirection direction;
+    QStringList buttonTexts;
 };
 
 class BoxRecorder {
@@ -22,7 +24,11 @@ public:
     BoxRecorder()
     {
         platform::setBoxHook([this](QMessageBox& box) {
-            boxes.append({box.windowTitle(), box.text(), box.icon(), box.standardButtons(), box.layoutDirection()});
+            QStringList buttonTexts;
+            for (const QAbstractButton* button : box.buttons())
+                buttonTexts << button->text();
+            boxes.append({box.windowTitle(), box.text(), box.icon(), box.standardButtons(), box.layoutDirection(),
+                          buttonTexts});
             return QMessageBox::Ok;
         });
     }

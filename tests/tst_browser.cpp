@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -48,6 +49,42 @@ QString fixtureTitle(const QString& table, int index)
 QList<QWidget*> viewControls(const ViewRow& row)
 {
     return {row.titleText, row.questionPane, row.answerPane, row.footnotePane, row.list};
+}
+
+// The first and last columns of a picture that hold ink: pixels unlike its
+// top-left one, which is background in every control measured.
+struct InkColumns {
+    int left = -1, right = -1;
+};
+
+InkColumns inkColumns(const QImage& picture)
+{
+    const QRgb background = picture.pixel(0, 0);
+    auto differs = [background](QRgb pixel) {
+        return std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background)) +
+                   std::abs(qBlue(pixel) - qBlue(background)) + std::abs(qAlpha(pixel) - qAlpha(background)) >
+               48;
+    };
+    InkColumns ink;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (differs(picture.pixel(x, y))) {
+                if (ink.left < 0)
+                    ink.left = x;
+                ink.right = x;
+                break;
+            }
+        }
+    }
+    return ink;
+}
+
+// Types into the window as a person does: the keys go to whatever holds the
+// focus.
+void typeInto(QWidget* window, const QString& text)
+{
+    for (QChar letter : text)
+        QTest::sendKeyEvent(QTest::Click, window->windowHandle(), Qt::Key_unknown, QString(letter), Qt::NoModifier);
 }
 
 QByteArray fileDigest(const QString& path)
@@ -85,6 +122,13 @@ private slots:
     void brokenViews_data();
     void brokenViews();
     void longTexts();
+    void rightToLeft_data();
+    void rightToLeft();
+    void firstKeystroke_data();
+    void firstKeystroke();
+    void emptyListBelowLastRow();
+    void labelsClearOfArtwork_data();
+    void labelsClearOfArtwork();
 
 private:
     // Writes the book, starts the program in its folder and shows the
@@ -741,6 +785,166 @@ void BrowserStory::longTexts()
     clickLabel(row);
     QCOMPARE(bar->value(), scrolled);
     QCOMPARE(row.answerPane->document()->blockCount(), 300);
+}
+
+// --- Persian on screen
+
+void BrowserStory::rightToLeft_data()
+{
+    QTest::addColumn<int>("record");
+    QTest::newRow("Persian first") << 0;
+    QTest::newRow("Latin first: an abbreviation") << 1;
+    QTest::newRow("Latin first: a reference") << 2;
+}
+
+// Every pane and the title text put each paragraph right to left against
+// the right edge, whatever its first letter; measured on what is drawn.
+void BrowserStory::rightToLeft()
+{
+    QFETCH(int, record);
+    const QStringList texts{"نماز صبح دو رکعت است", "SMS در وقت نماز…", "Ref: سوره بقره"};
+    QList<BookRow> rows;
+    for (const QString& text : texts)
+        rows.append({text, text, text, text});
+    QVERIFY(start(BookSpec::complete(rowsPerTable).withRows(QStringLiteral("kolliyat"), rows)));
+    ViewRow& row = window->view(QStringLiteral("kolliyat"));
+    clickLabel(row);
+    row.query->moveTo(record);
+    QCOMPARE(row.titleText->text(), texts[record]);
+
+    const QImage title = row.titleText->grab().toImage();
+    const InkColumns titleInk = inkColumns(title);
+    QVERIFY2(titleInk.right >= title.width() - 3, qPrintable(QStringLiteral("title ink ends %1 px from the right edge")
+                                                                 .arg(title.width() - 1 - titleInk.right)));
+    QVERIFY(titleInk.left > title.width() / 4);
+
+    for (TDBMemo* pane : {row.questionPane, row.answerPane, row.footnotePane}) {
+        QCOMPARE(pane->toPlainText(), texts[record]);
+        const QImage drawn = pane->viewport()->grab().toImage();
+        const InkColumns ink = inkColumns(drawn);
+        const int margin = int(pane->document()->documentMargin()) + 3;
+        const QString where = pane->objectName();
+        QVERIFY2(ink.right >= drawn.width() - margin,
+                 qPrintable(where + QStringLiteral(": ink ends %1 px from the right edge").arg(drawn.width() - 1 - ink.right)));
+        QVERIFY2(ink.left > drawn.width() / 2, qPrintable(where));
+        // The paragraph reads right to left: it ends at the left end of its ink.
+        QTextCursor end(pane->document());
+        end.movePosition(QTextCursor::End);
+        const int endX = pane->cursorRect(end).x();
+        QVERIFY2(std::abs(endX - ink.left) <= 3,
+                 qPrintable(where + QStringLiteral(": ends at %1, its ink starts at %2").arg(endX).arg(ink.left)));
+        // Scroll bars stay on the left.
+        if (QScrollBar* bar = pane->verticalScrollBar(); bar->isVisible())
+            QVERIFY2(bar->mapTo(pane, QPoint(bar->width(), 0)).x() <= pane->viewport()->x(), qPrintable(where));
+    }
+}
+
+void BrowserStory::firstKeystroke_data()
+{
+    QTest::addColumn<QString>("before");
+    // In this order, in one run: the first row is the window's first showing.
+    QTest::newRow("first showing") << "nothing";
+    QTest::newRow("category switch from a pane") << "switch from a pane";
+    QTest::newRow("Tab from the last control") << "tab";
+    QTest::newRow("shown again") << "close and show";
+}
+
+// Whenever the search box gets the focus other than by a click, its text is
+// selected, so that typing replaces it and filters on what was typed.
+void BrowserStory::firstKeystroke()
+{
+    QFETCH(QString, before);
+    QVERIFY(start(BookSpec::complete(rowsPerTable)));
+    auto* Edit1 = control<QLineEdit>("Edit1");
+    const QStringList categories = categoryTables();
+    const QString next = categories[(categories.indexOf(window->currentView()->table) + 1) % categories.size()];
+
+    if (before == "switch from a pane") {
+        TDBMemo* pane = window->currentView()->answerPane;
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, QPoint(10, 8));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pane));
+        clickLabel(window->view(next));
+    } else if (before == "tab") {
+        ViewRow& row = *window->currentView();
+        QWidget* last = &row == &window->views().front() ? static_cast<QWidget*>(row.footnotePane) : row.list;
+        last->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(last, Qt::Key_Tab);
+    } else if (before == "close and show") {
+        pressGlyph(QStringLiteral("Shape2"), Qt::LeftButton, QPoint(8, 8));
+        QVERIFY(window->isHidden());
+        showFromEntryWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QCOMPARE(QApplication::focusWidget(), Edit1);
+
+    ViewRow& row = *window->currentView();
+    const QString typed = fixtureTitle(row.table, 2); // "<table> 3", also in "<table> 30" to "<table> 39"
+    typeInto(window, typed);
+    QCOMPARE(Edit1->text(), typed);
+    QCOMPARE(control<TLabel>("Label9")->caption(), QStringLiteral("11"));
+    QCOMPARE(row.query->RecordCount(), 11);
+
+    // A click places the cursor instead: what is typed goes in beside the text.
+    QTest::mouseClick(Edit1, Qt::LeftButton, {}, Edit1->rect().center());
+    QVERIFY(!Edit1->hasSelectedText());
+    typeInto(window, QStringLiteral("0"));
+    QCOMPARE(Edit1->text().size(), typed.size() + 1);
+}
+
+// The margin beside the rows, below the last one, is empty list like the
+// space beside it, not a grey strip.
+void BrowserStory::emptyListBelowLastRow()
+{
+    QVERIFY(start(BookSpec::complete(3)));
+    TDBGrid* list = window->views().front().list;
+    const QImage drawn = list->grab().toImage();
+    QHeaderView* margin = list->verticalHeader();
+    const int lastRowBottom = list->viewport()->mapTo(list, QPoint(0, list->rowViewportPosition(2) + list->rowHeight(2))).y();
+    const QColor empty = list->palette().color(QPalette::Base);
+    QCOMPARE(drawn.pixelColor(list->viewport()->geometry().center().x(), list->height() - 4), empty);
+    for (int y = lastRowBottom + 2; y < list->height() - 2; y += 7) {
+        const int x = margin->geometry().center().x();
+        QVERIFY2(drawn.pixelColor(x, y) == empty, qPrintable(QStringLiteral("%1, %2 is %3").arg(x).arg(y).arg(drawn.pixelColor(x, y).name())));
+    }
+}
+
+void BrowserStory::labelsClearOfArtwork_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("count caption in the search frame") << "main/Label8" << "main/Image1";
+    QTest::newRow("answering centres' title in its ornament") << "Form2/Label13" << "Form2/Image3";
+}
+
+// A label sized to its caption in the font the machine has lies wholly on
+// the plain inside of the frame drawn for it, clear of every line and
+// ornament of the artwork.
+void BrowserStory::labelsClearOfArtwork()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, picture);
+    QVERIFY(start(BookSpec::complete(rowsPerTable)));
+    auto find = [](const QString& path) -> QWidget* {
+        QWidget* window = path.startsWith("main/") ? static_cast<QWidget*>(Unit1::main) : vorudi::Form2;
+        return window->findChild<QWidget*>(path.section('/', 1));
+    };
+    auto* caption = qobject_cast<TLabel*>(find(label));
+    auto* art = qobject_cast<TImage*>(find(picture));
+    QVERIFY(caption && art);
+    QCOMPARE(caption->parentWidget(), art->parentWidget());
+    QCOMPARE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->caption()));
+    const QImage drawn = art->pixmap().toImage();
+    const QRect place = caption->geometry().translated(-art->pos());
+    int darkest = 255;
+    for (int y = place.top(); y <= place.bottom(); ++y) {
+        for (int x = place.left(); x <= place.right(); ++x)
+            darkest = std::min(darkest, drawn.pixelColor(x, y).lightness());
+    }
+    // Lines and ornaments are gold or maroon; the insides of the frames are
+    // light parchment.
+    QVERIFY2(darkest > 200, qPrintable(QStringLiteral("a line of the artwork runs under %1 (lightness %2)")
+                                           .arg(caption->objectName())
+                                           .arg(darkest)));
 }
 
 QTEST_MAIN(BrowserStory)

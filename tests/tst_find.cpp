@@ -12,7 +12,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -142,6 +145,7 @@ private slots:
     void focus();
     void findDialog();
     void findDialogEvent();
+    void findDialogRightToLeftBesideTheAnswer();
 
 private:
     TFindDialog* dialog(const char* name) const { return browser()->findChild<TFindDialog*>(QLatin1String(name)); }
@@ -446,6 +450,48 @@ void FindTest::findDialogEvent()
     probe.findChild<QPushButton*>("FindNext")->click();
     QCOMPARE(raised, (QList<TFindOptions>{frDown | frFindNext, frDown | frFindNext}));
     QCOMPARE(texts, (QList<QString>{"نماز", "نماز"}));
+}
+
+// The dialog reads right to left, as its Persian captions do, and opens
+// where it leaves the answer pane, and the match it selects there, in view.
+void FindTest::findDialogRightToLeftBesideTheAnswer()
+{
+    browser()->Label4Click();
+    browser()->SpeedButton6Click();
+    TFindDialog* findDialog = dialog("FindDialog2");
+    QVERIFY(QTest::qWaitForWindowExposed(findDialog));
+    QCOMPARE(findDialog->layoutDirection(), Qt::RightToLeft);
+    auto* box = findDialog->findChild<QLineEdit*>("FindText");
+    QLabel* caption = nullptr;
+    for (QLabel* label : findDialog->findChildren<QLabel*>()) {
+        if (label->buddy() == box)
+            caption = label;
+    }
+    QVERIFY(caption);
+    auto right = [](const QWidget* w) { return w->mapTo(w->window(), QPoint(w->width(), 0)).x(); };
+    auto left = [](const QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)).x(); };
+    // The caption stands right of the box, the buttons left of it.
+    QVERIFY(left(caption) >= right(box));
+    QVERIFY(right(findDialog->findChild<QPushButton*>("FindNext")) <= left(box));
+    // A check box's mark comes first, on its right.
+    auto* matchCase = findDialog->findChild<QCheckBox*>("MatchCase");
+    QStyleOptionButton option;
+    option.initFrom(matchCase);
+    const QRect mark = matchCase->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, matchCase);
+    QVERIFY(mark.center().x() > matchCase->width() / 2);
+
+    const QRect answer(row("mostahab").answerPane->mapToGlobal(QPoint(0, 0)), row("mostahab").answerPane->size());
+    QVERIFY2(!findDialog->frameGeometry().intersects(answer),
+             qPrintable(QStringLiteral("the dialog at %1,%2 %3x%4 covers the answer pane")
+                            .arg(findDialog->x())
+                            .arg(findDialog->y())
+                            .arg(findDialog->width())
+                            .arg(findDialog->height())));
+    // Where the user moved an open dialog, it stays when opened again.
+    findDialog->move(findDialog->pos() + QPoint(5, 5));
+    const QPoint moved = findDialog->pos();
+    browser()->SpeedButton6Click();
+    QCOMPARE(findDialog->pos(), moved);
 }
 
 QTEST_MAIN(FindTest)

@@ -9,7 +9,11 @@
 #include "platform/MessageBoxes.h"
 #include "platform/TFontDialog.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QTemporaryDir>
@@ -81,6 +85,7 @@ private slots:
     void eachViewItsOwnFont();
     void cancel();
     void keptCharacterSet();
+    void persianDialog();
 
 private:
     // Clicks "تنظيمات" with `person` answering the dialog that opens.
@@ -268,6 +273,44 @@ void FontTest::keptCharacterSet()
     });
     QCOMPARE(browser()->view("kolliyat").fontDialog->Font.Charset, ANSI_CHARSET);
     QCOMPARE(fontCharset(answerPane("kolliyat")), ARABIC_CHARSET);
+}
+
+// The dialog speaks Persian through Qt's own translation of its dialogs,
+// shows a Persian sample and offers one choice of script.
+void FontTest::persianDialog()
+{
+    openSettings([](TFontDialog& dialog) {
+        [&] {
+            QStringList english;
+            auto check = [&](const QWidget* widget, const QString& text) {
+                if (widget->isVisibleTo(&dialog) && !text.isEmpty() && !text.isRightToLeft())
+                    english << text;
+            };
+            check(&dialog, dialog.windowTitle());
+            for (const QLabel* label : dialog.findChildren<QLabel*>())
+                check(label, label->text());
+            for (const QGroupBox* group : dialog.findChildren<QGroupBox*>())
+                check(group, group->title());
+            for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                check(button, button->text());
+            QVERIFY2(english.isEmpty(), qPrintable(english.join(", ")));
+
+            auto* sample = dialog.findChild<QLineEdit*>("qt_fontDialog_sampleEdit");
+            QVERIFY(sample && sample->isVisibleTo(&dialog));
+            QVERIFY2(sample->text().isRightToLeft(), qPrintable(sample->text()));
+
+            QStringList lists;
+            for (const QComboBox* list : dialog.findChildren<QComboBox*>()) {
+                if (list->isVisibleTo(&dialog))
+                    lists << list->objectName();
+            }
+            lists.sort();
+            QCOMPARE(lists, (QStringList{"FontColor", "FontScript"}));
+            auto* scripts = dialog.findChild<QComboBox*>("FontScript");
+            QVERIFY(scripts->currentText().isRightToLeft());
+        }();
+        return false;
+    });
 }
 
 QTEST_MAIN(FontTest)

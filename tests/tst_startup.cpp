@@ -82,7 +82,12 @@ void TestStartUp::titleAndWindows()
 {
     StartedProgram program(BookSpec::complete(3));
     QCOMPARE(program.boxes.texts(), QStringList());
-    QCOMPARE(QGuiApplication::applicationDisplayName(), publisherName());
+    QCOMPARE(applicationTitle(), publisherName());
+    // Each window's caption is exactly the one the program sets: Qt's
+    // display name, which X11 would append to it, stays unset.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    QCOMPARE(vorudi::Form2->windowTitle(), productTitle());
+    QCOMPARE(Unit1::main->windowTitle(), productTitle());
 
     QStringList windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -153,32 +158,40 @@ void TestStartUp::errorBoxText()
 
 void TestStartUp::errorBox_data()
 {
+    QTest::addColumn<bool>("errorBox"); // else the find feature's message dialog
     QTest::addColumn<QString>("message");
     QTest::addColumn<Qt::LayoutDirection>("direction");
 
-    QTest::newRow("English") << "unable to open database file" << Qt::LeftToRight;
-    QTest::newRow("English naming a Persian table") << "no such table: نماز" << Qt::LeftToRight;
-    QTest::newRow("Persian") << "پرونده پیدا نشد" << Qt::RightToLeft;
+    QTest::newRow("English") << true << "unable to open database file" << Qt::LeftToRight;
+    QTest::newRow("English naming a Persian table") << true << "no such table: نماز" << Qt::LeftToRight;
+    QTest::newRow("Persian") << true << "پرونده پیدا نشد" << Qt::RightToLeft;
+    QTest::newRow("message dialog") << false << "Could not find \"نماز\" in Memo1." << Qt::LeftToRight;
 }
 
 void TestStartUp::errorBox()
 {
+    QFETCH(bool, errorBox);
     QFETCH(QString, message);
     QFETCH(Qt::LayoutDirection, direction);
 
     setApplicationTitle(publisherName());
-    // The windows read right to left; an English box must not follow them.
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    // As the program runs: Qt's buttons in Persian, which also turns the
+    // application right to left. An English box must follow neither.
+    installQtTranslation();
+    QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
     BoxRecorder recorder;
-    ShowErrorBox(message);
-    QApplication::setLayoutDirection(Qt::LeftToRight);
+    if (errorBox)
+        ShowErrorBox(message);
+    else
+        ShowErrorMessageDlg(message);
 
     QCOMPARE(recorder.boxes.size(), 1);
     const RecordedBox& box = recorder.boxes.first();
-    QCOMPARE(box.caption, publisherName());
-    QCOMPARE(box.text, ::errorBoxText(message));
+    QCOMPARE(box.caption, errorBox ? publisherName() : QStringLiteral("Error"));
+    QCOMPARE(box.text, errorBox ? ::errorBoxText(message) : message);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.buttonTexts, QStringList{"OK"});
     QCOMPARE(box.direction, direction);
 }
 

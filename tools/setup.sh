@@ -8,7 +8,8 @@ NIVARA_PACKAGES=(
   qt6-base-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
   libsqlite3-dev mdbtools-dev libmdb3
   fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-farsiweb
-  xvfb xauth x11-utils imagemagick desktop-file-utils dpkg-dev
+  qt6-translations-l10n
+  xvfb xauth x11-utils xdotool imagemagick desktop-file-utils dpkg-dev
   dbus at-spi2-core python3-pyatspi
 )
 

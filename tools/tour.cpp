@@ -1,6 +1,6 @@
 // nivara-tour OUTDIR: starts the reader in the current folder (the book's),
-// drives it through its main states and saves one PNG of the window in each,
-// named after the state. A state that cannot be reached is reported and the
+// drives it through its main states and saves one PNG in each, named after
+// the state: of the window, or of the screen where a dialog stands beside it. A state that cannot be reached is reported and the
 // tour goes on; the exit status then says so.
 //
 // To add a state, add a row to the table in tourStates().
@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -31,8 +32,8 @@
 
 namespace {
 
-// Drives the program into one state and returns the window to photograph.
-using Action = std::function<QWidget*()>;
+// Drives the program into one state and returns its picture.
+using Action = std::function<QPixmap()>;
 
 struct State {
     const char* name;
@@ -49,6 +50,31 @@ void call(QObject* window, const char* handler)
 Tmain& browser()
 {
     return *Unit1::main;
+}
+
+// Lets the windows lay themselves out and paint before the picture is taken.
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(150, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QPixmap shot(QWidget* window)
+{
+    settle();
+    return window->grab();
+}
+
+// The screen where the windows lie, as the user sees them together.
+QPixmap screenShot(const QList<QWidget*>& windows)
+{
+    settle();
+    QRect area;
+    for (const QWidget* window : windows)
+        area |= window->frameGeometry();
+    QScreen* screen = windows.front()->screen();
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
 }
 
 // Puts the view on its row `row` as a click in its title list would.
@@ -96,27 +122,27 @@ QList<State> tourStates()
 {
     TForm2* entry = vorudi::Form2;
     return {
-        {"01-entry", [=] { return entry; }},
+        {"01-entry", [=] { return shot(entry); }},
         {"02-credits", [=] {
              call(entry, "Label2Click");
-             return entry;
+             return shot(entry);
          }},
         {"03-centres-logo", [=] {
              call(entry, "SpeedButton1Click"); // leave the credits
              call(entry, "Label3Click");
              call(entry, "Label26MouseMove"); // the pointer on a centre's link shows its logo
-             return entry;
+             return shot(entry);
          }},
         {"04-browser-kolliyat", [=] {
              call(entry, "SpeedButton2Click"); // leave the centres
              call(entry, "Label1Click");
-             return &browser();
+             return shot(&browser());
          }},
         {"05-browser-other-category", [] {
              call(&browser(), "Label6Click");
              ViewRow& vajeb = browser().view(QStringLiteral("vajeb"));
              selectRecord(vajeb, vajeb.query->RecordCount() / 2);
-             return &browser();
+             return shot(&browser());
          }},
         {"06-long-answer", [] {
              const auto [view, row] = longestAnswer();
@@ -124,20 +150,20 @@ QList<State> tourStates()
              selectRecord(*view, row);
              QScrollBar* bar = view->answerPane->verticalScrollBar();
              bar->setValue(bar->maximum() / 2);
-             return &browser();
+             return shot(&browser());
          }},
         {"07-filtered-list", [] {
              call(&browser(), "Label1Click");
              setBoxText("Edit1", QStringLiteral("واجب")); // the list narrows and the count shows
-             return &browser();
+             return shot(&browser());
          }},
         {"08-advanced-search", [] {
              call(&browser(), "SpeedButton8Click");
              setBoxText("ebarat", QStringLiteral("وضو"));
              call(&browser(), "SpeedButton9Click");
-             return &browser();
+             return shot(&browser());
          }},
-        {"09-found-in-answer", [] {
+        {"09-find-dialog-beside-the-answer", [] {
              call(&browser(), "Label1Click");
              call(&browser(), "SpeedButton6Click"); // the first category's find dialog
              auto* dialog = browser().findChild<TFindDialog*>(QStringLiteral("FindDialog1"));
@@ -145,10 +171,24 @@ QList<State> tourStates()
              auto* findNext = dialog->findChild<QPushButton*>(QStringLiteral("FindNext"));
              findNext->click();
              findNext->click(); // the second occurrence is selected and in view
+             QPixmap picture = screenShot({&browser(), dialog});
              dialog->hide();
-             return &browser();
+             return picture;
          }},
-        {"10-answer-font", [] {
+        {"10-font-dialog", [] {
+             // The dialog as it opens, answered with Cancel.
+             QPixmap picture;
+             TFontDialog::setExecuteHook([&picture](TFontDialog& dialog) {
+                 dialog.show();
+                 picture = screenShot({&dialog});
+                 dialog.hide();
+                 return false;
+             });
+             call(&browser(), "SpeedButton7Click");
+             TFontDialog::setExecuteHook(nullptr);
+             return picture;
+         }},
+        {"11-answer-font", [] {
              // Chosen in the dialog's own controls, as a person would.
              TFontDialog::setExecuteHook([](TFontDialog& dialog) {
                  QFont serif(QStringLiteral("DejaVu Serif"));
@@ -161,17 +201,9 @@ QList<State> tourStates()
              });
              call(&browser(), "SpeedButton7Click"); // the answer takes the chosen font
              TFontDialog::setExecuteHook(nullptr);
-             return &browser();
+             return shot(&browser());
          }},
     };
-}
-
-// Lets the windows lay themselves out and paint before the picture is taken.
-void settle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(150, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 } // namespace
@@ -205,10 +237,9 @@ int main(int argc, char** argv)
     int missed = 0;
     for (const State& state : tourStates()) {
         try {
-            QWidget* window = state.action();
-            settle();
+            const QPixmap picture = state.action();
             const QString file = out.filePath(QLatin1String(state.name) + QStringLiteral(".png"));
-            if (!window->grab().save(file))
+            if (picture.isNull() || !picture.save(file))
                 throw std::runtime_error("cannot write " + file.toStdString());
             std::printf("%s\n", qPrintable(file));
         } catch (const std::exception& error) {
