@@ -1,6 +1,7 @@
 #include "platform/TDBText.h"
 
 #include "platform/Controls.h"
+#include "platform/DisplayText.h"
 
 TDBText::TDBText(QWidget* parent, const QString& name, int left, int top, int width, int height) : QLabel(parent)
 {
@@ -11,5 +12,6 @@ TDBText::TDBText(QWidget* parent, const QString& name, int left, int top, int wi
 
 void TDBText::bind(TDataSource* source, const QString& field)
 {
-    link.bind(this, source, field, [this] { setText(link.fieldText()); });
+    link.bind(this, source, field,
+              [this] { setText(platform::beginningOf(link.fieldText(), platform::longestShownTitle)); });
 }
