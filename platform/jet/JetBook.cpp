@@ -195,8 +195,8 @@ void removeAbandonedCopyFolders()
         // A lock whose process is gone is taken at once.
         QLockFile lock(lockPath);
         if (lock.tryLock(0)) {
-            abandoned.removeRecursively();
             lock.unlock();
+            abandoned.removeRecursively();
         }
     }
 }

@@ -7,6 +7,9 @@
 #include "platform/jet/JetCopy.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <new>
@@ -21,8 +24,19 @@ constexpr rlim_t memoryLimit = rlim_t(4) << 30;
 constexpr rlim_t copySizeLimit = rlim_t(4) << 30;
 constexpr rlim_t processorSeconds = 15;
 
+const char outOfTime[] = "\nThe book file could not be read as an Access database in time.\n";
+
+// The processor limit's signal: the reason, as the reader's own time limit
+// gives it, is the last line.
+void onProcessorLimit(int)
+{
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, outOfTime, sizeof outOfTime - 1);
+    _exit(1);
+}
+
 void limitResources()
 {
+    std::signal(SIGXCPU, onProcessorLimit);
     const rlimit processor{processorSeconds, processorSeconds + 1};
     setrlimit(RLIMIT_CPU, &processor);
     const rlimit memory{memoryLimit, memoryLimit};
