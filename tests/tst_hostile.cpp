@@ -11,10 +11,12 @@
 #include "Unit1/Tmain.h"
 #include "jamkol/startup.h"
 #include "platform/DBControls.h"
+#include "platform/Events.h"
 #include "platform/TADODataSet.h"
 
 #include <sqlite3.h>
 
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -197,18 +199,32 @@ QString escaped(const QString& text)
     return QRegularExpression::escape(text);
 }
 
-// Shows every view, steps through it, filters it and draws the window: the
-// program runs on whatever the book held.
+// Runs a handler as an event runs it: an error it raises goes to a box.
+void handle(Tmain& window, const char* handler)
+{
+    QVERIFY2(window.metaObject()->indexOfSlot(QByteArray(handler) + "()") >= 0, handler);
+    platform::guarded([&] { QMetaObject::invokeMethod(&window, handler); });
+}
+
+// Shows every view, steps through it, filters it, searches and draws the
+// window: the program runs on whatever the book held.
 void useEveryView(Tmain& window)
 {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (const char* label : {"Label1Click", "Label3Click", "Label6Click", "Label4Click", "Label5Click", "Label7Click"}) {
-        QVERIFY(QMetaObject::invokeMethod(&window, label));
+        handle(window, label);
         for (const char* step : {"SpeedButton4Click", "SpeedButton2Click", "SpeedButton1Click", "SpeedButton3Click"})
-            QVERIFY(QMetaObject::invokeMethod(&window, step));
+            handle(window, step);
         window.grab();
     }
+    window.findChild<QLineEdit*>("Edit1")->setText(QStringLiteral("نماز"));
+    handle(window, "Edit1Change");
+    handle(window, "SpeedButton5Click");
+    handle(window, "SpeedButton8Click");
+    window.findChild<QLineEdit*>("ebarat")->setText(QStringLiteral("پاسخ"));
+    handle(window, "SpeedButton9Click");
+    window.grab();
     for (ViewRow& row : window.views()) {
         const QModelIndex first = row.list->model()->index(0, 0);
         const QString tip = first.isValid() ? first.data(Qt::ToolTipRole).toString() : QString();
@@ -237,6 +253,14 @@ void TestHostile::books_data()
     const QString notRegular = escaped("The book file is not a regular file.");
     const QString anyMessage = ".+";
 
+    // Not hostile: the largest texts a real book has read as they stand.
+    QTest::newRow("answersOfAMegabyteAndLongTitles") << Hostile{
+        [](const QString& f) {
+            bookThen(f, "UPDATE kolliyat SET kholase = replace(hex(zeroblob(1000)), '00', 'نماز ') || rowid, "
+                        "pasokh = replace(hex(zeroblob(200000)), '00', 'پاسخ ');"
+                        "UPDATE jamkol SET pasokh = replace(hex(zeroblob(200000)), '00', 'پاسخ ');");
+        },
+        {}, QString("نماز ").repeated(1000) + "1", 3};
     QTest::newRow("endlessRecursiveView") << Hostile{
         [](const QString& f) {
             bookThen(f, viewInsteadOf("kolliyat", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
@@ -361,9 +385,6 @@ void TestHostile::books()
     Tmain& window = *Unit1::main;
     const QString firstTitle = window.view("kolliyat").query->FieldText("kholase");
     const int kolliyatRows = window.view("kolliyat").query->RecordCount();
-    useEveryView(window);
-    if (QTest::currentTestFailed())
-        return;
 
     // One box may stand for several when their texts are joined.
     const QString shown = recorder.texts().join(QString());
@@ -376,6 +397,11 @@ void TestHostile::books()
     if (hostile.kolliyatRows >= 0)
         QCOMPARE(kolliyatRows, hostile.kolliyatRows);
 
+    // Whatever boxes the views' failures show from here on, the program
+    // runs on.
+    useEveryView(window);
+    if (QTest::currentTestFailed())
+        return;
     shutDown();
     QCOMPARE(directoryState(folder.path()), before);
     qInfo("peak resident memory: %lld MB", watchdog.peak() >> 20);
