@@ -9,7 +9,7 @@
 // - a book whose header asks for write-ahead-log mode but that has no log
 //   beside it is complete in its own file and is read as a rollback-journal
 //   book; once a writer has made the log, SQLite finds it and reads through
-//   it (the log's index is opened read-only, see readonlyBookUri);
+//   it (the log's index is opened read-only, see readOnlyBookUri);
 // - whenever the file changed on disk since the last read, the engine is
 //   told so through the change counter of its header, so that no page it
 //   kept from before is read again.

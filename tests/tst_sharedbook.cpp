@@ -17,6 +17,14 @@
 
 #include <QtTest>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Another program's connection to the book.
@@ -100,6 +108,54 @@ QStringList added(int from, int to)
     return titles;
 }
 
+#ifdef Q_OS_LINUX
+// Makes a folder read-only for as long as it lives: by its permissions, or
+// for the superuser, whom permissions do not stop, by the file system's
+// immutable flag.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path) : path(QFile::encodeName(path))
+    {
+        if (geteuid() != 0) {
+            madeReadOnly = chmod(this->path.constData(), 0555) == 0;
+            return;
+        }
+        madeReadOnly = setImmutable(true);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (geteuid() != 0)
+            chmod(path.constData(), 0755);
+        else
+            setImmutable(false);
+    }
+    // Whether a file can no longer be made in it.
+    bool holds() const
+    {
+        QFile probe(QFile::decodeName(path) + "/probe");
+        const bool made = probe.open(QIODevice::WriteOnly);
+        probe.remove();
+        return madeReadOnly && !made;
+    }
+
+private:
+    bool setImmutable(bool on)
+    {
+        const int folder = open(path.constData(), O_RDONLY | O_DIRECTORY);
+        if (folder < 0)
+            return false;
+        int flags = 0;
+        bool done = ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0;
+        close(folder);
+        return done;
+    }
+    QByteArray path;
+    bool madeReadOnly = false;
+};
+#endif
+
 } // namespace
 
 class TestSharedBook : public QObject {
@@ -108,6 +164,7 @@ private slots:
     void writeAheadLogWriterArrives();
     void writeAheadLogWriterComesAndGoes();
     void rollbackJournalWriter();
+    void writeAheadLogBookInAReadOnlyFolder();
     void lockedAtStartUp();
 };
 
@@ -188,6 +245,43 @@ void TestSharedBook::rollbackJournalWriter()
                         "DELETE FROM kolliyat WHERE kholase = 'kolliyat 3';" + manyRows(500)),
              QString());
     QCOMPARE(reader.reopened(), rowsOf(QStringList{"kolliyat 1", "changed"} + added(1, 500)));
+}
+
+// A write-ahead-log book on a read-only medium or in a folder the reader
+// may not write: without its log, and with the log and index a writer left.
+void TestSharedBook::writeAheadLogBookInAReadOnlyFolder()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("makes a folder read-only the Linux way");
+#else
+    QTemporaryDir folder;
+    const QString book = folder.filePath("namaz.mdb");
+    QVERIFY(writeBook(book, BookSpec::complete(3)));
+    {
+        Writer writer(book);
+        QCOMPARE(writer.run("PRAGMA journal_mode=WAL"), QString());
+    }
+    const QStringList first = rowsOf({"kolliyat 1", "kolliyat 2", "kolliyat 3"});
+    {
+        ReadOnlyFolder readOnly(folder.path());
+        if (!readOnly.holds())
+            QSKIP("this machine cannot make a folder read-only for this user");
+        Reader reader(folder.path());
+        QCOMPARE(reader.reopened(), first);
+    }
+
+    Writer writer(book);
+    QCOMPARE(writer.run("PRAGMA wal_autocheckpoint=0;"
+                        "INSERT INTO kolliyat VALUES ('kolliyat 4', 'q', 'kolliyat 4 answer', 'f')"),
+             QString());
+    QVERIFY(QFileInfo::exists(book + "-wal") && QFileInfo::exists(book + "-shm"));
+    ReadOnlyFolder readOnly(folder.path());
+    QVERIFY(readOnly.holds());
+    Reader reader(folder.path());
+    QCOMPARE(reader.reopened(), first + rowsOf({"kolliyat 4"}));
+    writer.close(); // it cannot remove its log from a read-only folder
+    QCOMPARE(reader.reopened(), first + rowsOf({"kolliyat 4"}));
+#endif
 }
 
 // Another program holds the book locked while the program starts: the

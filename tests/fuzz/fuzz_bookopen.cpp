@@ -11,8 +11,8 @@
 //   build-fuzz/fuzz_bookopen -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
 //     -max_total_time=600 corpus
 //
-// An input that the file layer should never touch beside the book is also
-// checked: after each run the folder holds the book alone.
+// After each input the folder must hold the book alone: the reader makes
+// nothing beside it, whatever the book's header says.
 
 #include "platform/Exceptions.h"
 #include "platform/TADOConnection.h"
