@@ -358,6 +358,14 @@ void TestHostile::books_data()
     QTest::newRow("writeAheadLogBookWithoutLog") << Hostile{
         [](const QString& f) { bookThen(f, "PRAGMA journal_mode=WAL;"); }, {}, "kolliyat 1"};
     QTest::newRow("logAndIndexOfAWriterThatStopped") << Hostile{crashedWalWriter, {}, "kolliyat 1", 4};
+    // A log without its index has no writer: reading it would mean making
+    // the index beside the book, so the book is refused.
+    QTest::newRow("logWithoutItsIndex") << Hostile{
+        [](const QString& f) {
+            bookThen(f, {});
+            writeBytes(f + "/namaz.mdb-wal", QByteArray(4096, 'w'));
+        },
+        times(15, escaped("unable to open database file."))};
     // To SQLite an empty file is a database without tables, whose log it
     // would delete.
     QTest::newRow("emptyFileWithALog") << Hostile{
