@@ -21,6 +21,9 @@
 
 namespace {
 
+// How often a wait for another program's lock looks again.
+constexpr int lockPollMilliseconds = 10;
+
 QString connectionSetting(const QString& connectionString, const QString& key)
 {
     for (const QString& part : connectionString.split(QLatin1Char(';'))) {
@@ -72,7 +75,6 @@ void applyLimits(sqlite3* db)
     sqlite3_limit(db, SQLITE_LIMIT_COMPOUND_SELECT, compoundTerms);
     sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, compiledOperations);
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
-    sqlite3_busy_timeout(db, lockWaitMilliseconds);
     // The engine's memory is one budget for the whole process; temporary
     // results stay in it rather than growing files in the temporary folder.
     static const bool heapLimited = [] {
@@ -148,9 +150,14 @@ void TADOConnection::open()
         adopt(openBook(dataSourcePath()));
     } catch (const EDatabaseError& error) {
         refusal = error.Message;
-        QTimer::singleShot(0, this, [this] { refusal.reset(); });
+        untilTheNextEvent([this] { refusal.reset(); });
         throw;
     }
+}
+
+void TADOConnection::untilTheNextEvent(std::function<void()> forget)
+{
+    QTimer::singleShot(0, this, std::move(forget));
 }
 
 void TADOConnection::renewAccessCopyIfChanged()
@@ -178,8 +185,7 @@ std::unique_ptr<TADOConnection::Book> TADOConnection::openBook(const QString& pa
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), opened->qtName);
     database.setDatabaseName(platform::readOnlyBookUri(file));
     // Read-only never creates the file and takes no write lock.
-    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
-                                   .arg(platform::limits::lockWaitMilliseconds));
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     if (!database.open())
         throw EDatabaseError(engineMessage(database.lastError()));
     opened->db = *static_cast<sqlite3* const*>(database.driver()->handle().data());
@@ -198,13 +204,33 @@ void TADOConnection::adopt(std::unique_ptr<Book> opened)
 }
 
 // Limits on every statement, and a clock that each statement starts anew:
-// the engine asks every thousand steps whether to go on.
+// the engine asks every thousand steps whether to go on, and while another
+// program holds the book locked, whether to wait on.
 void TADOConnection::bound(sqlite3* engine)
 {
     applyLimits(engine);
     sqlite3_trace_v2(engine, SQLITE_TRACE_STMT, &TADOConnection::onStatementStart, this);
     sqlite3_progress_handler(engine, 1000, &TADOConnection::onProgress, this);
+    sqlite3_busy_handler(engine, &TADOConnection::onLocked, this);
     statementClock.start();
+}
+
+// A lock is waited for once per event: after one wait has run out, every
+// statement of the same event gives up at once.
+int TADOConnection::onLocked(void* connection, int attempt)
+{
+    auto* self = static_cast<TADOConnection*>(connection);
+    if (self->lockWaitSpent)
+        return 0;
+    if (attempt == 0)
+        self->lockClock.start();
+    if (self->lockClock.hasExpired(platform::limits::lockWaitMilliseconds)) {
+        self->lockWaitSpent = true;
+        self->untilTheNextEvent([self] { self->lockWaitSpent = false; });
+        return 0;
+    }
+    sqlite3_sleep(lockPollMilliseconds);
+    return 1;
 }
 
 int TADOConnection::onStatementStart(unsigned, void* connection, void*, void*)

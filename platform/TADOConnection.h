@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,7 +38,9 @@ public:
     // Opening throws EDatabaseError with the engine's message. A connection
     // that failed to open fails again with the same message, without trying,
     // until the program returns to its events: the datasets that each try it
-    // while the window loads do not each wait for a locked book again.
+    // while the window loads do not each wait for a locked book again. So
+    // with statements: once one has waited for another program's lock in
+    // vain, the others of the same event do not wait.
     // Connecting while connected brings the copy of an Access book up to
     // date: every dataset connects before it opens, so a reopened query sees
     // the changes made to the Access file since it was last copied.
@@ -58,11 +61,15 @@ private:
     std::unique_ptr<Book> openBook(const QString& path);
     void adopt(std::unique_ptr<Book> book);
     void bound(sqlite3* engine);
+    void untilTheNextEvent(std::function<void()> forget);
     static int onProgress(void* connection);
+    static int onLocked(void* connection, int attempt);
     static int onStatementStart(unsigned event, void* connection, void*, void*);
 
     sqlite3* db = nullptr;
     std::unique_ptr<Book> book;
     std::optional<QString> refusal;
     QElapsedTimer statementClock;
+    QElapsedTimer lockClock;
+    bool lockWaitSpent = false;
 };
