@@ -9,6 +9,15 @@
 #include "platform/TADODataSet.h"
 
 namespace {
+// A NUL would end the statement where it stands, since the engine reads no
+// further: it is dropped, as if it had not been typed.
+QString typedText(const TEdit* box)
+{
+    QString text = box->text();
+    text.remove(QChar(0));
+    return text;
+}
+
 QString containsPattern(const QString& text)
 {
     return QuotedStr(QLatin1Char('%') + text + QLatin1Char('%'));
@@ -29,7 +38,7 @@ void Tmain::Edit1Change()
     ViewRow* row = currentView();
     if (!row || !row->isCategory())
         return;
-    const QString text = Edit1->text();
+    const QString text = typedText(Edit1);
     if (text.isEmpty())
         return;
     reopen(*row, row->filterPrefix + containsPattern(text));
@@ -73,7 +82,7 @@ void Tmain::SpeedButton8Click()
 void Tmain::SpeedButton9Click()
 {
     const QString field = RadioButton1->isChecked() ? QStringLiteral("porsesh") : QStringLiteral("pasokh");
-    const QString text = ebarat->text();
+    const QString text = typedText(ebarat);
     if (text.isEmpty())
         return;
     ViewRow& combined = view(QStringLiteral("jamkol"));

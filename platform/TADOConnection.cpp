@@ -1,21 +1,28 @@
 #include "platform/TADOConnection.h"
 
+#include "platform/BookLimits.h"
 #include "platform/Exceptions.h"
 #include "platform/PersianLike.h"
+#include "platform/ReadOnlyBookVfs.h"
 #include "platform/jet/JetBook.h"
 
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QTemporaryDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QUrl>
+#include <QTimer>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
+
+// How often a wait for another program's lock looks again.
+constexpr int lockPollMilliseconds = 10;
 
 QString connectionSetting(const QString& connectionString, const QString& key)
 {
@@ -27,32 +34,92 @@ QString connectionSetting(const QString& connectionString, const QString& key)
     return {};
 }
 
-// A book its writer left in write-ahead-log mode (bytes 18 and 19 of an
-// SQLite header are 2) would make even a read-only reader create the log
-// and its index beside it. While no writer has the log open, nothing can
-// change, so such a book is read as immutable and nothing is written.
-bool isIdleWriteAheadLogBook(const QString& file)
-{
-    QFile book(file);
-    if (!book.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = book.read(20);
-    return header.startsWith("SQLite format 3") && header.size() == 20 && header[18] == 2 && header[19] == 2
-           && !QFileInfo::exists(file + QStringLiteral("-wal"));
-}
-
 QString engineMessage(const QSqlError& error)
 {
     return error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
 }
 
+// Opening a pipe or a device waits for a writer or reads without end, and
+// a folder is no book: only a regular file is opened. A missing file is
+// left to the engine, which says so in its own words.
+void refuseIfNotARegularFile(const QString& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(QFileInfo(path).filesystemAbsoluteFilePath(), error);
+    if (status.type() != std::filesystem::file_type::not_found && !error
+        && status.type() != std::filesystem::file_type::regular)
+        throw EDatabaseError(QStringLiteral("The book file is not a regular file."));
+}
+
+// What tells whether an Access book changed since it was copied.
+struct FileStamp {
+    qint64 size = -1;
+    QDateTime written;
+    QDateTime changed;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path)
+{
+    const QFileInfo file(path);
+    return {file.size(), file.lastModified(), file.metadataChangeTime()};
+}
+
+void applyLimits(sqlite3* db)
+{
+    using namespace platform::limits;
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, valueBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, statementBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_COLUMN, columns);
+    sqlite3_limit(db, SQLITE_LIMIT_EXPR_DEPTH, expressionDepth);
+    sqlite3_limit(db, SQLITE_LIMIT_COMPOUND_SELECT, compoundTerms);
+    sqlite3_limit(db, SQLITE_LIMIT_VDBE_OP, compiledOperations);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    // The engine's memory is one budget for the whole process; temporary
+    // results stay in it rather than growing files in the temporary folder.
+    static const bool heapLimited = [] {
+        sqlite3_hard_heap_limit64(engineMemoryBytes);
+        return true;
+    }();
+    Q_UNUSED(heapLimited);
+}
+
+void runOrThrow(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        throw EDatabaseError(message);
+    }
+}
+
 } // namespace
+
+// One open book: Qt's connection to it, and for an Access book the folder
+// of its copy and what the Access file looked like when it was copied.
+struct TADOConnection::Book {
+    QString qtName;
+    sqlite3* db = nullptr;
+    std::unique_ptr<platform::AccessCopyFolder> copyFolder;
+    QString accessFile;
+    FileStamp accessStamp;
+
+    ~Book()
+    {
+        if (qtName.isEmpty())
+            return;
+        {
+            QSqlDatabase database = QSqlDatabase::database(qtName, false);
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(qtName);
+    }
+};
 
 TADOConnection::TADOConnection(QObject* owner, const QString& name) : QObject(owner)
 {
     setObjectName(name);
-    static int serial = 0;
-    qtConnectionName = QStringLiteral("nivara-%1").arg(++serial);
 }
 
 TADOConnection::~TADOConnection()
@@ -67,9 +134,9 @@ QString TADOConnection::dataSourcePath() const
 
 void TADOConnection::setConnected(bool connected)
 {
-    if (connected == Connected())
-        return;
-    if (connected)
+    if (connected && Connected())
+        renewAccessCopyIfChanged();
+    else if (connected)
         open();
     else
         close();
@@ -77,56 +144,109 @@ void TADOConnection::setConnected(bool connected)
 
 void TADOConnection::open()
 {
+    if (refusal)
+        throw EDatabaseError(*refusal);
+    try {
+        adopt(openBook(dataSourcePath()));
+    } catch (const EDatabaseError& error) {
+        refusal = error.Message;
+        untilTheNextEvent([this] { refusal.reset(); });
+        throw;
+    }
+}
+
+void TADOConnection::untilTheNextEvent(std::function<void()> forget)
+{
+    QTimer::singleShot(0, this, std::move(forget));
+}
+
+void TADOConnection::renewAccessCopyIfChanged()
+{
+    if (book->accessFile.isEmpty() || stampOf(book->accessFile) == book->accessStamp)
+        return;
+    adopt(openBook(book->accessFile));
+}
+
+std::unique_ptr<TADOConnection::Book> TADOConnection::openBook(const QString& path)
+{
+    static int serial = 0;
+    auto opened = std::make_unique<Book>();
     // The engine is chosen by the file's first bytes, never by its name.
-    QString file = dataSourcePath();
-    std::unique_ptr<QTemporaryDir> copyFolder;
-    if (platform::isJetFile(file)) {
-        copyFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/nivara-XXXXXX"));
-        file = platform::copyJetBook(file, *copyFolder);
+    refuseIfNotARegularFile(path);
+    QString file = path;
+    platform::removeAbandonedCopyFolders();
+    if (platform::isJetFile(path)) {
+        opened->accessFile = path;
+        opened->accessStamp = stampOf(path);
+        opened->copyFolder = std::make_unique<platform::AccessCopyFolder>();
+        file = platform::copyJetBook(path, *opened->copyFolder);
     }
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtConnectionName);
+    opened->qtName = QStringLiteral("nivara-%1").arg(++serial);
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), opened->qtName);
+    database.setDatabaseName(platform::readOnlyBookUri(file));
     // Read-only never creates the file and takes no write lock.
-    QString options = QStringLiteral("QSQLITE_OPEN_READONLY");
-    if (isIdleWriteAheadLogBook(file)) {
-        QUrl immutable = QUrl::fromLocalFile(file);
-        immutable.setQuery(QStringLiteral("immutable=1"));
-        file = immutable.toString(QUrl::FullyEncoded);
-        options += QStringLiteral(";QSQLITE_OPEN_URI");
-    }
-    database.setDatabaseName(file);
-    database.setConnectOptions(options);
-    if (!database.open()) {
-        const QString message = engineMessage(database.lastError());
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(qtConnectionName);
-        throw EDatabaseError(message);
-    }
-    sqlite3* opened = *static_cast<sqlite3* const*>(database.driver()->handle().data());
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    if (!database.open())
+        throw EDatabaseError(engineMessage(database.lastError()));
+    opened->db = *static_cast<sqlite3* const*>(database.driver()->handle().data());
+    bound(opened->db);
     // SQLite reads a file lazily: make it show now whether it is a database.
-    char* error = nullptr;
-    if (sqlite3_exec(opened, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(opened));
-        sqlite3_free(error);
-        database.close();
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(qtConnectionName);
-        throw EDatabaseError(message);
-    }
+    runOrThrow(opened->db, "PRAGMA query_only=1; PRAGMA temp_store=MEMORY; SELECT count(*) FROM sqlite_master");
     // Titles and answers match the way Persian readers type.
-    platform::registerPersianLike(opened);
-    db = opened;
-    jetCopyFolder = std::move(copyFolder);
+    platform::registerPersianLike(opened->db);
+    return opened;
+}
+
+void TADOConnection::adopt(std::unique_ptr<Book> opened)
+{
+    book = std::move(opened);
+    db = book->db;
+}
+
+// Limits on every statement, and a clock that each statement starts anew:
+// the engine asks every thousand steps whether to go on, and while another
+// program holds the book locked, whether to wait on.
+void TADOConnection::bound(sqlite3* engine)
+{
+    applyLimits(engine);
+    sqlite3_trace_v2(engine, SQLITE_TRACE_STMT, &TADOConnection::onStatementStart, this);
+    sqlite3_progress_handler(engine, 1000, &TADOConnection::onProgress, this);
+    sqlite3_busy_handler(engine, &TADOConnection::onLocked, this);
+    statementClock.start();
+}
+
+// A lock is waited for once per event: after one wait has run out, every
+// statement of the same event gives up at once.
+int TADOConnection::onLocked(void* connection, int attempt)
+{
+    auto* self = static_cast<TADOConnection*>(connection);
+    if (self->lockWaitSpent)
+        return 0;
+    if (attempt == 0)
+        self->lockClock.start();
+    if (self->lockClock.hasExpired(platform::limits::lockWaitMilliseconds)) {
+        self->lockWaitSpent = true;
+        self->untilTheNextEvent([self] { self->lockWaitSpent = false; });
+        return 0;
+    }
+    sqlite3_sleep(lockPollMilliseconds);
+    return 1;
+}
+
+int TADOConnection::onStatementStart(unsigned, void* connection, void*, void*)
+{
+    static_cast<TADOConnection*>(connection)->statementClock.start();
+    return 0;
+}
+
+int TADOConnection::onProgress(void* connection)
+{
+    return static_cast<TADOConnection*>(connection)->statementClock.hasExpired(
+        platform::limits::statementMilliseconds);
 }
 
 void TADOConnection::close()
 {
-    if (!db)
-        return;
     db = nullptr;
-    {
-        QSqlDatabase database = QSqlDatabase::database(qtConnectionName, false);
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(qtConnectionName);
-    jetCopyFolder.reset();
+    book.reset();
 }

@@ -1,14 +1,22 @@
 #pragma once
 // The one connection to the book file. The file is opened read-only and is
 // never created: a missing file is an error, as is a file that is not a
-// database. Other programs keep full access to it while the reader runs.
+// database or not a regular file. Nothing beside the book is created,
+// changed or deleted (see ReadOnlyBookVfs.h), and other programs keep full
+// access to it while the reader runs.
+// Every statement is bounded: in the length of its values and of its text,
+// in the depth and size of what it compiles to, in the engine's memory and
+// in time (see BookLimits.h).
 // An Access (Jet or ACE) book is read through an SQLite copy of it in a
 // temporary folder, which lives as long as the connection is open.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QTemporaryDir;
 struct sqlite3;
@@ -27,7 +35,15 @@ public:
     TConnectMode Mode = TConnectMode::cmShareDenyNone;
 
     bool Connected() const { return db != nullptr; }
-    // Opening throws EDatabaseError with the engine's message.
+    // Opening throws EDatabaseError with the engine's message. A connection
+    // that failed to open fails again with the same message, without trying,
+    // until the program returns to its events: the datasets that each try it
+    // while the window loads do not each wait for a locked book again. So
+    // with statements: once one has waited for another program's lock in
+    // vain, the others of the same event do not wait.
+    // Connecting while connected brings the copy of an Access book up to
+    // date: every dataset connects before it opens, so a reopened query sees
+    // the changes made to the Access file since it was last copied.
     void setConnected(bool connected);
 
     // The file named by the connection string's "Data Source", resolved
@@ -38,10 +54,22 @@ public:
     sqlite3* handle() const { return db; }
 
 private:
+    struct Book;
     void open();
     void close();
+    void renewAccessCopyIfChanged();
+    std::unique_ptr<Book> openBook(const QString& path);
+    void adopt(std::unique_ptr<Book> book);
+    void bound(sqlite3* engine);
+    void untilTheNextEvent(std::function<void()> forget);
+    static int onProgress(void* connection);
+    static int onLocked(void* connection, int attempt);
+    static int onStatementStart(unsigned event, void* connection, void*, void*);
 
-    QString qtConnectionName;
     sqlite3* db = nullptr;
-    std::unique_ptr<QTemporaryDir> jetCopyFolder;
+    std::unique_ptr<Book> book;
+    std::optional<QString> refusal;
+    QElapsedTimer statementClock;
+    QElapsedTimer lockClock;
+    bool lockWaitSpent = false;
 };

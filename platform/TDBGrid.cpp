@@ -1,6 +1,7 @@
 #include "platform/TDBGrid.h"
 
 #include "platform/Controls.h"
+#include "platform/DisplayText.h"
 #include "platform/Events.h"
 #include "platform/ScrollBars.h"
 #include "platform/TADODataSet.h"
@@ -33,9 +34,13 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        if (role == Qt::ToolTipRole)
+            return platform::plainTextTip(link.dataSet()->listText(index.row()));
+        if (role != Qt::DisplayRole)
             return {};
-        return link.dataSet()->listText(index.row());
+        // A cell shows one elided line: the beginning of a long title is
+        // all it can show.
+        return platform::beginningOf(link.dataSet()->listText(index.row()), platform::longestShownTitle);
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override

@@ -1,6 +1,7 @@
 #include "platform/TDBMemo.h"
 
 #include "platform/Controls.h"
+#include "platform/DisplayText.h"
 #include "platform/ScrollBars.h"
 
 #include <QPlainTextDocumentLayout>
@@ -98,7 +99,7 @@ void TDBMemo::showField()
     QString text = link.fieldText();
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    paneLayout->replaceText(*this, text);
+    paneLayout->replaceText(*this, platform::withBreaksInLongRuns(text));
 }
 
 // --- TDBGrid

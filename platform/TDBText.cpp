@@ -2,6 +2,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/Controls.h"
+#include "platform/DisplayText.h"
 
 #include <QPainter>
 
@@ -16,7 +17,7 @@ void TDBText::bind(TDataSource* source, const QString& field)
 {
     link.bind(this, source, field, [this] {
         const QString before = text();
-        setText(link.fieldText());
+        setText(platform::beginningOf(link.fieldText(), platform::longestShownTitle));
         // A screen reader reads the title as the control's name.
         if (text() != before)
             accessibility::labelTextChanged(this);

@@ -229,8 +229,9 @@ void TestBookFile::loading_data()
     QTest::newRow("textFile") << notABook(BookKind::TextFile) << notADatabase << allViews << allViews;
     // To SQLite a file of no bytes is a database with no tables.
     QTest::newRow("emptyFile") << notABook(BookKind::EmptyFile) << noTablesAnywhere() << allViews << allViews;
-    // SQLite opens a directory and fails when it reads it.
-    QTest::newRow("directory") << notABook(BookKind::Directory) << repeated(15, "disk I/O error.") << allViews << allViews;
+    // Only a regular file is opened.
+    QTest::newRow("directory") << notABook(BookKind::Directory)
+                               << repeated(15, "The book file is not a regular file.") << allViews << allViews;
 }
 
 void TestBookFile::loading()

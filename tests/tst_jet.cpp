@@ -51,7 +51,7 @@ std::unique_ptr<TADOQuery> openQuery(TADOConnection& connection, const QString& 
 // The copies the connection makes, in the temporary folder.
 QStringList copyFolders()
 {
-    return QDir(QDir::tempPath()).entryList({QStringLiteral("nivara-*")}, QDir::Dirs | QDir::Hidden);
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("nivara-access-*")}, QDir::Dirs | QDir::Hidden);
 }
 
 // Names, sizes and times of everything in a folder.
@@ -122,6 +122,31 @@ public:
     QStringList texts;
 };
 
+// Runs this test program again as a reader that copies `book` and then
+// ends without cleaning up: at once, or when killed while the copy runs.
+QProcess* startDoomedReader(const QString& book)
+{
+    auto* child = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("NIVARA_DOOMED_READER", book);
+    child->setProcessEnvironment(environment);
+    child->start(QCoreApplication::applicationFilePath(), {"abandonedCopyFolderIsRemoved"});
+    return child;
+}
+
+void beADoomedReaderIfAsked()
+{
+    const QString book = qEnvironmentVariable("NIVARA_DOOMED_READER");
+    if (book.isEmpty())
+        return;
+    const auto connection = connectionTo(book);
+    try {
+        connection->setConnected(true);
+    } catch (const EDatabaseError&) {
+    }
+    std::_Exit(0); // no destructor runs, as in a crash
+}
+
 } // namespace
 
 class TestJet : public QObject {
@@ -142,6 +167,10 @@ private slots:
     void engineByFirstBytes_data();
     void engineByFirstBytes();
     void copyLivesWithTheConnection();
+    void outsideBasicPlane();
+    void reopenSeesTheAccessFilesChanges();
+    void abandonedCopyFolderIsRemoved();
+    void converterEndsWithTheReader();
     void badFiles_data();
     void badFiles();
     void foreignBookAtStartUp();
@@ -153,6 +182,7 @@ private:
 
 void TestJet::initTestCase()
 {
+    beADoomedReaderIfAsked();
     QVERIFY(scratch.isValid());
     qputenv("TMPDIR", scratch.path().toLocal8Bit());
     QCOMPARE(QDir::tempPath(), scratch.path());
@@ -374,6 +404,106 @@ void TestJet::copyLivesWithTheConnection()
     connection.reset(); // the program ends with the connection open
     QCOMPARE(copyFolders(), QStringList());
     QCOMPARE(folderState(books.path()), before);
+}
+
+// Characters beyond U+FFFF are stored as two UTF-16 units each; the sample's
+// key column holds the code point of the character between its two "a"s.
+void TestJet::outsideBasicPlane()
+{
+    const auto connection = connectionTo(sample("testEmoticonsV2010.accdb"));
+    try {
+        const auto query = openQuery(*connection, "SELECT * FROM data");
+        QCOMPARE(query->RecordCount(), 80);
+        for (int row = 0; row < query->RecordCount(); ++row) {
+            query->moveTo(row);
+            const char32_t codePoint = query->FieldText("key").toUInt();
+            QVERIFY2(codePoint > 0xffff, qPrintable(query->FieldText("key")));
+            QCOMPARE(query->FieldText("data"), "a" + QString::fromUcs4(&codePoint, 1) + "a");
+        }
+    } catch (const EDatabaseError& error) {
+        QFAIL(qPrintable(error.Message));
+    }
+}
+
+// A query opened again (a filter, its cancel, a search) reads the Access
+// file as it is now: the copy is made again when the file has changed since,
+// and only then.
+void TestJet::reopenSeesTheAccessFilesChanges()
+{
+    QTemporaryDir books;
+    const QString book = books.filePath("namaz.mdb");
+    writeFile(book, sampleBytes("nwind.mdb"));
+    const auto connection = connectionTo(book);
+    try {
+        const auto customers = openQuery(*connection, "SELECT * FROM Customers");
+        QCOMPARE(customers->RecordCount(), 91);
+        const QStringList firstCopy = copyFolders();
+        customers->Close();
+        customers->Open();
+        QCOMPARE(copyFolders(), firstCopy);
+
+        writeFile(book, sampleBytes("DateTestDatabase.mdb"));
+        const auto dates = openQuery(*connection, "SELECT * FROM DateTest");
+        QVERIFY(dates->RecordCount() > 0);
+        QCOMPARE(copyFolders().size(), 1);
+        QVERIFY(copyFolders() != firstCopy);
+    } catch (const EDatabaseError& error) {
+        QFAIL(qPrintable(error.Message));
+    }
+}
+
+
+// A reader that ended without removing its copy (it crashed or was killed)
+// leaves a folder that the next reader recognises and removes.
+void TestJet::abandonedCopyFolderIsRemoved()
+{
+    QTemporaryDir books;
+    writeFile(books.filePath("namaz.mdb"), sampleBytes("nwind.mdb"));
+    std::unique_ptr<QProcess> doomed(startDoomedReader(books.filePath("namaz.mdb")));
+    QVERIFY(doomed->waitForFinished(60000));
+    QCOMPARE(copyFolders().size(), 1);
+
+    // A running reader's copy stays.
+    const auto running = connectionTo(books.filePath("namaz.mdb"));
+    running->setConnected(true);
+    const QStringList own = copyFolders();
+    QCOMPARE(own.size(), 1);
+    running->setConnected(false);
+    running->setConnected(true);
+    QCOMPARE(copyFolders().size(), 1);
+    QVERIFY(copyFolders() != own);
+}
+
+// The converter of a reader that is killed while it copies ends too, and
+// the folder it wrote in goes with the next reader.
+void TestJet::converterEndsWithTheReader()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the parent-death signal is Linux's; Windows ends the converter with a job object");
+#else
+    QTemporaryDir books;
+    // The library hangs on this file until the reader's time limit.
+    writeFile(books.filePath("namaz.mdb"), sampleBytes("nwind.mdb").left(1500000));
+    std::unique_ptr<QProcess> doomed(startDoomedReader(books.filePath("namaz.mdb")));
+    const auto converterRunning = [&] {
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile commandLine("/proc/" + pid + "/cmdline");
+            if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(QFile::encodeName(books.path())))
+                return pid.toInt() != int(doomed->processId());
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(converterRunning(), 20000);
+    doomed->kill();
+    QVERIFY(doomed->waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(!converterRunning(), 20000);
+    QCOMPARE(copyFolders().size(), 1);
+    const auto next = connectionTo(sample("DateTestDatabase.mdb"));
+    next->setConnected(true);
+    QCOMPARE(copyFolders().size(), 1); // its own
+    next->setConnected(false);
+    QCOMPARE(copyFolders(), QStringList());
+#endif
 }
 
 // Every damaged file gives a message and leaves neither a copy nor anything

@@ -336,6 +336,9 @@ void TestSearch::filterStatements_data()
     found("Persian digits for ASCII ones", QStringLiteral("۱۰۰"), {"100% sure"});
     found("zero-width non-joiner typed", QStringLiteral("می") + zwnj + QStringLiteral("خو"), {mikhanad});
     found("zero-width non-joiner left out", QStringLiteral("میخو"), {mikhanad});
+    // A NUL would cut the statement short; it is dropped.
+    QTest::newRow("a pasted NUL is dropped")
+        << QStringLiteral("نم") + QChar(0) + QStringLiteral("از") << QStringLiteral("'%نماز%'") << namaz << QString();
     found("the box's longest text", QString(32767, QLatin1Char('a')), {});
     QTest::newRow("a pattern over the engine's like limit")
         << QString(32767, QChar(0x0646)) << QString() << QStringList()

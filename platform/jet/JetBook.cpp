@@ -6,17 +6,31 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QHash>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#include <csignal>
+#include <unistd.h>
+#endif
 
 namespace platform {
 
 namespace {
 
 // Copying a book of a few megabytes takes well under a second; a child that
-// runs this long is looping on a damaged file.
+// runs this long is looping on a damaged file (it also has a limit on its
+// processor time of its own).
 constexpr int copyTimeLimitMs = 30000;
+// Copy folders are named so that a later reader knows them.
+const QString copyFolderPrefix = QStringLiteral("nivara-access-");
+const QString ownerLockName = QStringLiteral("owner.lock");
+// A folder whose owner has not yet made its lock file is that young.
+constexpr qint64 unlockedFolderGraceSecs = 60;
 // The reader's own reason is the last line of its error output; only the
 // end of that output is read, however much the library wrote before.
 constexpr qint64 reasonTailBytes = 4096;
@@ -35,30 +49,45 @@ QString converterPath()
     return QStringLiteral(NIVARA_JET2SQLITE_BUILD_PATH);
 }
 
-QString lastLineOf(const QString& path)
+QString lastLineOf(const QByteArray& output)
 {
-    QFile log(path);
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    if (log.size() > reasonTailBytes)
-        log.seek(log.size() - reasonTailBytes);
-    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.last().trimmed();
 }
 
-// Copies the file, or throws the reader's reason.
-QString runConverter(const QString& jetPath, const QTemporaryDir& folder)
+// Starts the converter. How the child is started lives here alone: it
+// never outlives the reader (on Linux a parent-death signal ends it).
+void startConverter(QProcess& child, const QStringList& arguments)
 {
-    const QString copyPath = folder.filePath(QStringLiteral("book.sqlite"));
-    const QString logPath = folder.filePath(QStringLiteral("reader.log"));
-
-    QProcess child;
     child.setProgram(converterPath());
-    child.setArguments({jetPath, copyPath});
+    child.setArguments(arguments);
     child.setStandardInputFile(QProcess::nullDevice());
     child.setStandardOutputFile(QProcess::nullDevice());
-    child.setStandardErrorFile(logPath);
+#ifdef Q_OS_LINUX
+    const pid_t reader = getpid();
+    child.setChildProcessModifier([reader] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The reader may have ended before the signal was asked for.
+        if (getppid() != reader)
+            _exit(1);
+    });
+#endif
     child.start();
+}
+
+// Copies the file, or throws the reader's reason. Of the child's error
+// output only the tail is kept, however much the library writes.
+QString runConverter(const QString& jetPath, const AccessCopyFolder& folder)
+{
+    const QString copyPath = folder.filePath(QStringLiteral("book.sqlite"));
+    QProcess child;
+    QByteArray errorTail;
+    QObject::connect(&child, &QProcess::readyReadStandardError, [&] {
+        errorTail += child.readAllStandardError();
+        if (errorTail.size() > reasonTailBytes)
+            errorTail = errorTail.right(reasonTailBytes);
+    });
+    startConverter(child, {jetPath, copyPath});
     if (!child.waitForStarted())
         throw EDatabaseError(QStringLiteral("The Access database reader could not be started: ") + child.errorString());
     if (!child.waitForFinished(copyTimeLimitMs)) {
@@ -69,15 +98,16 @@ QString runConverter(const QString& jetPath, const QTemporaryDir& folder)
     if (child.exitStatus() == QProcess::CrashExit)
         throw EDatabaseError(notAnAccessDatabase());
     if (child.exitCode() != 0) {
-        const QString reason = lastLineOf(logPath);
+        errorTail += child.readAllStandardError();
+        const QString reason = lastLineOf(errorTail.right(reasonTailBytes));
         throw EDatabaseError(reason.isEmpty() ? notAnAccessDatabase() : reason);
     }
     return copyPath;
 }
 
-// A file that could not be copied fails the same way until it changes: the
-// datasets that each try the connection again do not start the reader once
-// more each, nor wait for it each time it hangs.
+// A file that could not be copied fails the same way until it changes: a
+// later reopen does not start the reader again, nor wait for it again when
+// it hangs.
 struct FailedCopy {
     qint64 size;
     QDateTime modified;
@@ -102,7 +132,7 @@ bool isJetFile(const QString& path)
         && (header.mid(4) == QByteArray("Standard Jet DB\0", 16) || header.mid(4) == QByteArray("Standard ACE DB\0", 16));
 }
 
-QString copyJetBook(const QString& jetPath, const QTemporaryDir& folder)
+QString copyJetBook(const QString& jetPath, const AccessCopyFolder& folder)
 {
     if (!folder.isValid())
         throw EDatabaseError(QStringLiteral("No temporary folder for the copy of the book: ") + folder.errorString());
@@ -115,6 +145,59 @@ QString copyJetBook(const QString& jetPath, const QTemporaryDir& folder)
     } catch (const EDatabaseError& error) {
         failedCopies().insert(jetPath, {book.size(), book.lastModified(), error.Message});
         throw;
+    }
+}
+
+AccessCopyFolder::AccessCopyFolder()
+    : folder(std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + copyFolderPrefix
+                                             + QStringLiteral("XXXXXX")))
+{
+    if (!folder->isValid())
+        return;
+    owner = std::make_unique<QLockFile>(folder->filePath(ownerLockName));
+    owner->tryLock(0);
+}
+
+AccessCopyFolder::~AccessCopyFolder()
+{
+    if (owner)
+        owner->unlock();
+}
+
+bool AccessCopyFolder::isValid() const
+{
+    return folder->isValid() && owner && owner->isLocked();
+}
+
+QString AccessCopyFolder::errorString() const
+{
+    return folder->isValid() ? QStringLiteral("its lock file could not be made") : folder->errorString();
+}
+
+QString AccessCopyFolder::filePath(const QString& name) const
+{
+    return folder->filePath(name);
+}
+
+void removeAbandonedCopyFolders()
+{
+    const QFileInfoList folders = QDir(QDir::tempPath())
+                                      .entryInfoList({copyFolderPrefix + QLatin1Char('*')},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& found : folders) {
+        QDir abandoned(found.absoluteFilePath());
+        const QString lockPath = abandoned.filePath(ownerLockName);
+        if (!QFileInfo::exists(lockPath)) {
+            if (found.lastModified().secsTo(QDateTime::currentDateTime()) > unlockedFolderGraceSecs)
+                abandoned.removeRecursively();
+            continue;
+        }
+        // A lock whose process is gone is taken at once.
+        QLockFile lock(lockPath);
+        if (lock.tryLock(0)) {
+            lock.unlock();
+            abandoned.removeRecursively();
+        }
     }
 }
 

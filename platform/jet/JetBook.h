@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <memory>
+
+class QLockFile;
 class QTemporaryDir;
 
 namespace platform {
@@ -12,9 +15,32 @@ namespace platform {
 // True when the file's first bytes name the Jet or the ACE engine.
 bool isJetFile(const QString& path);
 
+// A folder in the temporary folder for one copy, removed with this object.
+// A lock file inside marks it as the folder of a running reader, so that
+// the folder of a reader that ended without removing it (it crashed or was
+// killed) is recognised and removed by the next reader.
+class AccessCopyFolder {
+public:
+    AccessCopyFolder();
+    ~AccessCopyFolder();
+    AccessCopyFolder(const AccessCopyFolder&) = delete;
+    AccessCopyFolder& operator=(const AccessCopyFolder&) = delete;
+
+    bool isValid() const;
+    QString errorString() const;
+    QString filePath(const QString& name) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<QLockFile> owner;
+};
+
+// Removes the copy folders that no running reader owns.
+void removeAbandonedCopyFolders();
+
 // Copies the Access file into `folder` with nivara-jet2sqlite, in a child
-// process with a time limit, and returns the copy's path. Throws
-// EDatabaseError when the child fails, crashes or runs out of time.
-QString copyJetBook(const QString& jetPath, const QTemporaryDir& folder);
+// process with limits on its time and output, and returns the copy's path.
+// Throws EDatabaseError when the child fails, crashes or runs out of time.
+QString copyJetBook(const QString& jetPath, const AccessCopyFolder& folder);
 
 } // namespace platform

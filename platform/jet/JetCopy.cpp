@@ -1,5 +1,7 @@
 #include "platform/jet/JetCopy.h"
 
+#include "platform/BookLimits.h"
+
 #include <mdbtools.h>
 #include <sqlite3.h>
 
@@ -25,11 +27,11 @@ const char* const notAnAccessDatabase = "The book file could not be read as an A
 
 // The library writes each value as text of at most its bind size. Most
 // values are short; a value that fills the bind size may have been cut, so
-// the row is read again with a bind size four times larger, up to a memo
-// of 64 MiB in UTF-8 (a thousand times the longest memo Access lets a
-// person type).
+// the row is read again with a bind size four times larger, up to the
+// longest value the reader reads (32 MiB in UTF-8, five hundred times the
+// longest memo Access lets a person type).
 constexpr size_t firstBindSize = 256;
-constexpr size_t largestBindSize = size_t(64) << 20;
+constexpr size_t largestBindSize = size_t(platform::limits::valueBytes);
 // Raw values (binary fields, the head of an OLE field) are copied from one
 // page, whatever the bind size.
 constexpr size_t rawValueRoom = 2 * MDB_PGSIZE;
@@ -100,6 +102,12 @@ MdbPtr openJetFile(const std::string& path)
         setenv("MDB_JET3_CHARSET", jet3Charset(mdb->f->code_page, mdb->f->lang_id).c_str(), 1);
         mdb_iconv_close(mdb.get());
         mdb_iconv_init(mdb.get());
+    } else {
+        // Jet 4 and ACE store text as UTF-16; the library reads it as UCS-2,
+        // which turns every character outside the Basic Multilingual Plane
+        // (a surrogate pair) into question marks.
+        iconv_close(mdb->iconv_in);
+        mdb->iconv_in = iconv_open("UTF-8", "UTF-16LE");
     }
     mdb_set_boolean_fmt_numbers(mdb.get());
     return mdb;

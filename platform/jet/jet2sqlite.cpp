@@ -7,20 +7,38 @@
 #include "platform/jet/JetCopy.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <new>
 
 namespace {
 
-// On some damaged files the library loops, taking memory as it goes; the
-// reader's time limit ends it, and these limits keep it from taking the
-// machine's memory or disk before then.
+// On some damaged files the library loops, taking memory and time as it
+// goes; these limits end it, whether or not the reader still waits, before
+// it takes the machine's memory, disk or processor. Copying a book of a few
+// megabytes takes well under a second.
 constexpr rlim_t memoryLimit = rlim_t(4) << 30;
 constexpr rlim_t copySizeLimit = rlim_t(4) << 30;
+constexpr rlim_t processorSeconds = 15;
+
+const char outOfTime[] = "\nThe book file could not be read as an Access database in time.\n";
+
+// The processor limit's signal: the reason, as the reader's own time limit
+// gives it, is the last line.
+void onProcessorLimit(int)
+{
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, outOfTime, sizeof outOfTime - 1);
+    _exit(1);
+}
 
 void limitResources()
 {
+    std::signal(SIGXCPU, onProcessorLimit);
+    const rlimit processor{processorSeconds, processorSeconds + 1};
+    setrlimit(RLIMIT_CPU, &processor);
     const rlimit memory{memoryLimit, memoryLimit};
     setrlimit(RLIMIT_AS, &memory);
     const rlimit fileSize{copySizeLimit, copySizeLimit};

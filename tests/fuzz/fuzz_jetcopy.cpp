@@ -5,15 +5,13 @@
 // child process and its time limit in the reader, so such reports are
 // skipped with -ignore_crashes/-ignore_timeouts/-ignore_ooms.
 //
-// Not part of the build or of the tests. To run it for five minutes:
+// Not part of the program's build or of its tests: tests/fuzz/CMakeLists.txt
+// builds it. To run it for five minutes, from a scratch folder:
 //
-//   mkdir -p /tmp/jetfuzz/corpus && cd /tmp/jetfuzz
-//   for f in nwind.mdb DateTestDatabase.mdb ASampleDatabase.accdb; do
+//   mkdir -p corpus
+//   for f in nwind.mdb DateTestDatabase.mdb ASampleDatabase.accdb testEmoticonsV2010.accdb; do
 //     head -c 262144 "$NIVARA/../shared/fixtures/jet/$f" > corpus/$f; done
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I"$NIVARA" \
-//     "$NIVARA/tests/fuzz/fuzz_jetcopy.cpp" "$NIVARA/platform/jet/JetCopy.cpp" \
-//     $(pkg-config --cflags --libs libmdb) -lsqlite3 -o fuzz_jetcopy
-//   ./fuzz_jetcopy -fork=2 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+//   build-fuzz/fuzz_jetcopy -fork=2 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
 //     -timeout=10 -rss_limit_mb=2048 -max_len=300000 -max_total_time=300 corpus
 //
 // with NIVARA set to the project folder. A crash whose stack has a frame of

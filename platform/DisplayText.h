@@ -1,0 +1,33 @@
+#pragma once
+// A book's text as a control shows it: never read as markup, and never more
+// at once than a control can lay out quickly. Laying a paragraph out costs
+// Qt time that grows with the square of its longest unbroken run, and a
+// tooltip or label lays out all of its text each time it shows.
+
+#include <QString>
+
+namespace platform {
+
+// The longest run of characters without a space that a pane lays out as
+// it stands; a longer run gets a break opportunity (a zero-width space)
+// after every this many characters. No word of a real text is that long.
+constexpr qsizetype longestUnbrokenRun = 1000;
+
+// The most characters of a title that its list cell and its title text lay
+// out; titles of a few thousand characters are shown whole.
+constexpr qsizetype longestShownTitle = 10000;
+
+// `text` with a zero-width space after every `longestUnbrokenRun`
+// characters of a run without a space; the text itself when it has no
+// such run.
+QString withBreaksInLongRuns(const QString& text);
+
+// The first `characters` characters of `text` followed by an ellipsis when
+// it is longer, never cutting a character in two.
+QString beginningOf(const QString& text, qsizetype characters);
+
+// A tooltip that shows a book's text as plain text, whatever marks it
+// holds, and only its beginning.
+QString plainTextTip(const QString& text);
+
+} // namespace platform
