@@ -200,7 +200,7 @@ int indexOf(const QStringList& fieldNames, const QString& field)
 
 [[noreturn]] void tooLarge(const QString& what)
 {
-    throw EDatabaseError(QStringLiteral("The query's result is too large: more than %1.").arg(what));
+    throw EDatabaseError(QStringLiteral("The query's result is too large: more than %1").arg(what));
 }
 
 } // namespace
