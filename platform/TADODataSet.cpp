@@ -118,6 +118,16 @@ bool scansTableAlone(sqlite3* db, const QString& sql, long long rootPage)
     return scans;
 }
 
+// A table declared without row ids gets none from the engine either.
+bool compiles(sqlite3* db, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const bool compiled = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) == SQLITE_OK;
+    sqlite3_finalize(statement);
+    return compiled;
+}
+
 // The name under which a table's row id can be selected: a table may have
 // a column of its own with one of the usual names.
 QString freeRowIdName(const QStringList& fieldNames)
@@ -328,7 +338,8 @@ bool TCustomADODataSet::canReadByRowId(const QString& sql, QString* table, QStri
     sqlite3* db = Connection->handle();
     const long long rootPage = tableRootPage(db, simple->table);
     *rowIdName = freeRowIdName(fieldNames);
-    if (rootPage <= 0 || rowIdName->isEmpty() || !scansTableAlone(db, sql, rootPage))
+    if (rootPage <= 0 || rowIdName->isEmpty() || !scansTableAlone(db, sql, rootPage) ||
+        !compiles(db, QStringLiteral("SELECT %1 FROM %2").arg(*rowIdName, quotedName(simple->table))))
         return false;
     *table = simple->table;
     *where = simple->rest;

@@ -304,23 +304,29 @@ void TestSnapshot::lockHeldDuringMoves()
 void TestSnapshot::rowsInTheCommandsOrder_data()
 {
     QTest::addColumn<BookSize>("size");
-    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("preparation");
 
     for (BookSize size : {BookSize::Small, BookSize::Large}) {
         QTest::addRow("%s, index on the titles", qPrintable(sizeName(size)))
             << size << "CREATE INDEX titles ON kolliyat (kholase);";
         QTest::addRow("%s, index covering every field", qPrintable(sizeName(size)))
             << size << "CREATE INDEX everything ON kolliyat (kholase, porsesh, pasokh, pavaraghi); ANALYZE;";
+        // Its rows come in the order of their key, and it has no row ids.
+        QTest::addRow("%s, table without row ids", qPrintable(sizeName(size)))
+            << size
+            << "CREATE TABLE keyed (kholase TEXT PRIMARY KEY, porsesh, pasokh, pavaraghi) WITHOUT ROWID; "
+               "INSERT INTO keyed SELECT * FROM kolliyat; DROP VIEW Qkolliyat; DROP TABLE kolliyat; "
+               "ALTER TABLE keyed RENAME TO kolliyat;";
     }
 }
 
 void TestSnapshot::rowsInTheCommandsOrder()
 {
     QFETCH(BookSize, size);
-    QFETCH(QString, index);
+    QFETCH(QString, preparation);
 
     const QStringList stored{"kolliyat 3", "kolliyat 1", "kolliyat 2"};
-    View view(size, BookSpec::complete(0).withRows("kolliyat", rowsTitled(stored)), index);
+    View view(size, BookSpec::complete(0).withRows("kolliyat", rowsTitled(stored)), preparation);
     view.open();
     QCOMPARE(view.listed(), titlesReturnedBy(view.book, view.query.SQL.Text()));
     for (int row = 0; row < stored.size(); ++row) {
