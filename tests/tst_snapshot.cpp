@@ -59,6 +59,16 @@ QStringList titlesReturnedBy(const QString& book, const QString& sql)
     return titles;
 }
 
+QString busyTimeout(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &statement, nullptr);
+    sqlite3_step(statement);
+    const QString wait = QString::number(sqlite3_column_int(statement, 0));
+    sqlite3_finalize(statement);
+    return wait;
+}
+
 // Another program that holds the book locked for itself until it ends.
 class LockHolder {
 public:
@@ -258,6 +268,9 @@ void TestSnapshot::anotherProgramWrites()
     QCOMPARE(view.state(), second);
     QCOMPARE(view.listed(), threeTitles);
     QCOMPARE(boxes.texts(), QStringList());
+    // Between events the reader holds neither a statement nor a transaction.
+    QCOMPARE(sqlite3_next_stmt(view.connection.handle(), nullptr), nullptr);
+    QVERIFY(sqlite3_get_autocommit(view.connection.handle()));
 
     view.query.Close();
     view.open();
@@ -283,6 +296,8 @@ void TestSnapshot::lockHeldDuringMoves()
 
     BoxRecorder recorder;
     View view(size, BookSpec::complete(3));
+    view.connection.setConnected(true);
+    const QString wait = busyTimeout(view.connection.handle());
     view.open();
     {
         const LockHolder other(view.book);
@@ -296,6 +311,8 @@ void TestSnapshot::lockHeldDuringMoves()
         }
     }
     QCOMPARE(recorder.texts(), boxes);
+    // A move waits briefly, and leaves the connection's own wait as it was.
+    QCOMPARE(busyTimeout(view.connection.handle()), wait);
     view.query.First();
     view.next();
     QCOMPARE(view.state(), record(1, "kolliyat 2"));
