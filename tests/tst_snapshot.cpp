@@ -3,6 +3,7 @@
 // be read leaves the view where it was; a snapshot holds bounded rows and
 // bytes. The other program is a second SQLite connection of the test.
 
+#include "BookDirectory.h"
 #include "BookFixture.h"
 #include "BoxRecorder.h"
 
@@ -25,23 +26,6 @@ enum class BookSize { Small, Large };
 QString sizeName(BookSize size)
 {
     return size == BookSize::Small ? QStringLiteral("small book") : QStringLiteral("large book");
-}
-
-// Runs `sql` on a connection of its own, as another program would.
-QString runElsewhere(const QString& book, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    QString message;
-    if (sqlite3_open_v2(QFile::encodeName(book).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        char* error = nullptr;
-        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
-            message = QString::fromUtf8(error);
-        sqlite3_free(error);
-    } else {
-        message = QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_close(db);
-    return message;
 }
 
 // The titles the engine itself returns for `sql`, on a connection of its own.
