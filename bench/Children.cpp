@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include <cstdio>
@@ -262,6 +263,55 @@ void measureFilter(Engine& engine, int samples)
     settle();
 }
 
+// The floor of a navigation step: the texts the step shows, set into
+// three bare text panes of the same size and font as the view's panes, and
+// drawn. Each sample first sets the texts the step starts from, untimed.
+class BarePanes {
+public:
+    BarePanes()
+    {
+        window.resize(Unit1::main->size());
+        for (const char* name : {"Memopokolliyat", "Memopakolliyat", "Memomankolliyat"}) {
+            auto* model = control<QPlainTextEdit>(name);
+            auto* pane = new QPlainTextEdit(&window);
+            pane->setGeometry(model->geometry());
+            pane->setFont(model->font());
+            panes.push_back(pane);
+            models.push_back(model);
+        }
+        window.show();
+        settle();
+    }
+
+    using Texts = std::vector<QString>;
+    Texts shownByTheView() const
+    {
+        Texts texts;
+        for (const QPlainTextEdit* model : models)
+            texts.push_back(model->toPlainText());
+        return texts;
+    }
+
+    double time(const Texts& from, const Texts& to)
+    {
+        show(from);
+        const Stopwatch watch;
+        show(to);
+        return watch.ms();
+    }
+
+private:
+    [[gnu::noinline]] void show(const Texts& texts)
+    {
+        for (std::size_t i = 0; i < panes.size(); ++i)
+            panes[i]->setPlainText(texts[i]);
+        settle();
+    }
+
+    QWidget window;
+    std::vector<QPlainTextEdit*> panes, models;
+};
+
 void measureMoves(int samples)
 {
     click("Label1Click");
@@ -275,10 +325,24 @@ void measureMoves(int samples)
     measure({"category switch", untimed("Label1Click"), handlerTimed("Label3Click"), {}}, samples);
     click("Label1Click");
     settle();
-    measure({"navigation: next", untimed("SpeedButton3Click"), handlerTimed("SpeedButton2Click"), {}}, samples);
-    measure({"navigation: prior", untimed("SpeedButton4Click"), handlerTimed("SpeedButton1Click"), {}}, samples);
-    measure({"navigation: first", untimed("SpeedButton4Click"), handlerTimed("SpeedButton3Click"), {}}, samples);
-    measure({"navigation: last", untimed("SpeedButton3Click"), handlerTimed("SpeedButton4Click"), {}}, samples);
+    BarePanes bare;
+    const auto step = [&](const char* figure, const char* from, const char* handler) {
+        // The texts before and after the step, for the floor.
+        untimed(from)();
+        const BarePanes::Texts before = bare.shownByTheView();
+        untimed(handler)();
+        const BarePanes::Texts after = bare.shownByTheView();
+        measure({figure, untimed(from), handlerTimed(handler),
+                 [&bare, before, after](int* rows) {
+                     *rows = -1;
+                     return bare.time(before, after);
+                 }},
+                samples);
+    };
+    step("navigation: next", "SpeedButton3Click", "SpeedButton2Click");
+    step("navigation: prior", "SpeedButton4Click", "SpeedButton1Click");
+    step("navigation: first", "SpeedButton4Click", "SpeedButton3Click");
+    step("navigation: last", "SpeedButton3Click", "SpeedButton4Click");
 }
 
 void measureSearch(Engine& engine, int samples)

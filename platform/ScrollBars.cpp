@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -48,8 +49,10 @@ protected:
     }
     void changeEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::StyleChange)
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
             picture = QPixmap();
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+        }
         QScrollBar::changeEvent(event);
     }
 
@@ -62,7 +65,25 @@ private:
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
         style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        painter.end();
         shown = option;
+        // A bar that covers every pixel needs nothing beneath it drawn
+        // first: otherwise the window's background picture under a pane's
+        // bar is drawn again, through the raster engine's threads, each
+        // time the bar changes.
+        if (!testAttribute(Qt::WA_OpaquePaintEvent) && coversEveryPixel(picture.toImage()))
+            setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    static bool coversEveryPixel(const QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) != 255)
+                    return false;
+            }
+        }
+        return true;
     }
 
     bool shows(const QStyleOptionSlider& option) const

@@ -117,7 +117,8 @@ struct TADOConnection::Book {
     }
 };
 
-TADOConnection::TADOConnection(QObject* owner, const QString& name) : QObject(owner)
+TADOConnection::TADOConnection(QObject* owner, const QString& name)
+    : QObject(owner), lockWaitMs(platform::limits::lockWaitMilliseconds)
 {
     setObjectName(name);
 }
@@ -224,7 +225,7 @@ int TADOConnection::onLocked(void* connection, int attempt)
         return 0;
     if (attempt == 0)
         self->lockClock.start();
-    if (self->lockClock.hasExpired(platform::limits::lockWaitMilliseconds)) {
+    if (self->lockClock.hasExpired(self->lockWaitMs)) {
         self->lockWaitSpent = true;
         self->untilTheNextEvent([self] { self->lockWaitSpent = false; });
         return 0;

@@ -53,6 +53,12 @@ public:
     // The engine's handle while connected.
     sqlite3* handle() const { return db; }
 
+    // How long a statement waits for a lock another program holds on the
+    // book. A move waits less than loading does: it reports the lock rather
+    // than freezing the window.
+    void setLockWait(int milliseconds) { lockWaitMs = milliseconds; }
+    int lockWait() const { return lockWaitMs; }
+
 private:
     struct Book;
     void open();
@@ -72,4 +78,5 @@ private:
     QElapsedTimer statementClock;
     QElapsedTimer lockClock;
     bool lockWaitSpent = false;
+    int lockWaitMs;
 };

@@ -7,7 +7,7 @@
 
 #include <QRegularExpression>
 
-#include <new>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -22,14 +22,7 @@ public:
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
             fail();
     }
-    // A statement the engine may refuse: prepared() tells.
-    Statement(sqlite3* db, const QString& sql, std::nothrow_t) : db(db)
-    {
-        const QByteArray text = sql.toUtf8();
-        sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
-    }
     ~Statement() { sqlite3_finalize(stmt); }
-    bool prepared() const { return stmt != nullptr; }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -57,6 +50,11 @@ public:
     }
     long long integer(int i) const { return sqlite3_column_int64(stmt, i); }
     void bind(int i, long long value) { sqlite3_bind_int64(stmt, i, value); }
+    void bind(int i, const QString& value)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
 
 private:
     [[noreturn]] void fail() { throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db))); }
@@ -65,7 +63,7 @@ private:
 };
 
 // The statements of the program's dialect: all columns of one table, with at
-// most one condition. Those can be read as row ids plus the listed field.
+// most one condition.
 struct SimpleSelect {
     QString table, rest;
 };
@@ -81,19 +79,6 @@ std::optional<SimpleSelect> simpleSelect(const QString& sql)
     return SimpleSelect{match.captured(1), match.captured(2)};
 }
 
-// Only a table's rows have row ids: a view gives null for every row.
-bool isTable(sqlite3* db, const QString& name)
-{
-    sqlite3_stmt* lookup = nullptr;
-    sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", -1,
-                       &lookup, nullptr);
-    const QByteArray utf8 = name.toUtf8();
-    sqlite3_bind_text(lookup, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
-    const bool found = sqlite3_step(lookup) == SQLITE_ROW;
-    sqlite3_finalize(lookup);
-    return found;
-}
-
 QString quotedName(const QString& name)
 {
     QString doubled = name;
@@ -101,7 +86,143 @@ QString quotedName(const QString& name)
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
+// The first page of a table's tree; 0 when `name` is no table (a view has
+// no row ids).
+long long tableRootPage(sqlite3* db, const QString& name)
+{
+    Statement lookup(db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+                                        "COLLATE NOCASE"));
+    lookup.bind(1, name);
+    return lookup.step() ? lookup.integer(0) : 0;
+}
+
+// True when the engine runs `sql` as one forward scan of the table whose
+// tree starts at `rootPage`, and opens nothing else: then its rows come in
+// row id order, and a scan of the same table without an index returns the
+// same rows in the same order. A statement that reads through an index, a
+// sorter or another table is not read by row id.
+bool scansTableAlone(sqlite3* db, const QString& sql, long long rootPage)
+{
+    Statement program(db, QStringLiteral("EXPLAIN ") + sql);
+    bool scans = false;
+    while (program.step()) {
+        const QByteArrayView opcode = program.utf8(1);
+        if (opcode == "OpenRead") {
+            if (program.integer(3) != rootPage)
+                return false;
+            scans = true;
+        } else if (opcode.startsWith("Open") || opcode.startsWith("Sorter") || opcode == "VOpen" ||
+                   opcode == "Prev" || opcode == "Last") {
+            return false;
+        }
+    }
+    return scans;
+}
+
+// A table declared without row ids gets none from the engine either.
+bool compiles(sqlite3* db, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const bool compiled = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) == SQLITE_OK;
+    sqlite3_finalize(statement);
+    return compiled;
+}
+
+// The name under which a table's row id can be selected: a table may have
+// a column of its own with one of the usual names.
+QString freeRowIdName(const QStringList& fieldNames)
+{
+    for (const char* name : {"rowid", "_rowid_", "oid"}) {
+        if (!fieldNames.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return QLatin1String(name);
+    }
+    return {};
+}
+
+// The version of the book's content that the connection's current read
+// transaction sees; it changes whenever another program commits a change.
+unsigned dataVersion(sqlite3* db)
+{
+    unsigned version = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+qsizetype bookBytes(sqlite3* db)
+{
+    Statement pages(db, QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"));
+    return pages.step() ? pages.integer(0) : 0;
+}
+
+// One read transaction: the statements run inside it see one state of the
+// book, and it always ends before the event does.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* db) : db(db) { exec("BEGIN"); }
+    ~ReadTransaction() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    void exec(const char* sql)
+    {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    sqlite3* db;
+};
+
+// A move waits only briefly for a lock another program holds on the book:
+// the reader reports it instead of freezing. The connection's own wait is
+// restored afterwards.
+class ShortLockWait {
+public:
+    explicit ShortLockWait(TADOConnection& connection) : connection(connection), saved(connection.lockWait())
+    {
+        connection.setLockWait(std::min(saved, moveWaitMs));
+    }
+    ~ShortLockWait() { connection.setLockWait(saved); }
+    ShortLockWait(const ShortLockWait&) = delete;
+    ShortLockWait& operator=(const ShortLockWait&) = delete;
+
+private:
+    static constexpr int moveWaitMs = 200;
+    TADOConnection& connection;
+    int saved;
+};
+
+// Field names match whatever their case.
+int indexOf(const QStringList& fieldNames, const QString& field)
+{
+    for (int i = 0; i < fieldNames.size(); ++i) {
+        if (fieldNames[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+[[noreturn]] void tooLarge(const QString& what)
+{
+    throw EDatabaseError(QStringLiteral("The query's result is too large: more than %1").arg(what));
+}
+
 } // namespace
+
+QByteArrayView TCustomADODataSet::Snapshot::text(int row, int field) const
+{
+    const qsizetype cell = qsizetype(row) * heldFields + field;
+    const qsizetype begin = cell == 0 ? 0 : textEnds[cell - 1];
+    return QByteArrayView(texts.constData() + begin, textEnds[cell] - begin);
+}
+
+void TCustomADODataSet::Snapshot::append(QByteArrayView text)
+{
+    if (texts.size() + text.size() > maxSnapshotBytes)
+        tooLarge(QStringLiteral("%1 MB of text").arg(maxSnapshotBytes >> 20));
+    texts.append(text.data(), text.size());
+    textEnds.push_back(texts.size());
+}
 
 TCustomADODataSet::TCustomADODataSet(QObject* owner, const QString& name) : QObject(owner)
 {
@@ -139,10 +260,22 @@ void TCustomADODataSet::open()
     active = true;
     current = -1;
     currentValues.clear();
-    if (snapshot.count > 0)
-        current = 0;
-    loadCurrentRecord();
+    if (snapshot.count <= 0) {
+        emit dataSetChanged();
+        return;
+    }
+    std::optional<EDatabaseError> unreadable;
+    QStringList first;
+    try {
+        first = readRecord(0);
+    } catch (const EDatabaseError& error) {
+        unreadable = error;
+    }
+    current = 0;
+    currentValues = first;
     emit dataSetChanged();
+    if (unreadable)
+        throw *unreadable;
 }
 
 void TCustomADODataSet::close()
@@ -170,44 +303,85 @@ TCustomADODataSet::Snapshot TCustomADODataSet::readSnapshot(const QString& sql) 
         result.count = -1; // counted only if asked
         return result;
     }
-    const std::optional<SimpleSelect> simple = simpleSelect(sql);
-    if (!simple || !readByRowId(result, simple->table, simple->rest))
-        readWhole(result, sql);
+    QString table, where, rowIdName;
+    const bool byRowId = canReadByRowId(sql, &table, &where, &rowIdName, result.fieldNames);
+    if (!byRowId || bookBytes(db) <= wholeBookBudget) {
+        try {
+            readWhole(result, sql);
+            return result;
+        } catch (const EDatabaseError&) {
+            // A row that cannot be read (a damaged page, more text than a
+            // snapshot holds) fails the whole read; by row id, the list
+            // still comes and only that record fails when it is shown.
+            if (!byRowId)
+                throw;
+        }
+    }
+    result.table = table;
+    result.rowIdName = rowIdName;
+    readByRowId(result, where);
     return result;
 }
 
-bool TCustomADODataSet::readByRowId(Snapshot& result, const QString& table, const QString& where) const
+bool TCustomADODataSet::canReadByRowId(const QString& sql, QString* table, QString* where, QString* rowIdName,
+                                       const QStringList& fieldNames) const
 {
+    const std::optional<SimpleSelect> simple = simpleSelect(sql);
+    if (!simple)
+        return false;
     sqlite3* db = Connection->handle();
-    if (!isTable(db, table))
+    const long long rootPage = tableRootPage(db, simple->table);
+    *rowIdName = freeRowIdName(fieldNames);
+    if (rootPage <= 0 || rowIdName->isEmpty() || !scansTableAlone(db, sql, rootPage) ||
+        !compiles(db, QStringLiteral("SELECT %1 FROM %2").arg(*rowIdName, quotedName(simple->table))))
         return false;
-    const QString listed = listField.isEmpty() ? QStringLiteral("NULL") : quotedName(listField);
-    const QString sql = QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(listed, table, where);
-    Statement rows(db, sql, std::nothrow);
-    // Nor can a table declared without row ids.
-    if (!rows.prepared())
-        return false;
-    while (rows.step()) {
-        result.rowIds.push_back(rows.integer(0));
-        const QByteArrayView title = rows.utf8(1);
-        result.listUtf8.append(title.data(), title.size());
-        result.listEnds.push_back(int(result.listUtf8.size()));
-    }
-    result.table = table;
-    result.count = int(result.rowIds.size());
+    *table = simple->table;
+    *where = simple->rest;
     return true;
 }
 
 void TCustomADODataSet::readWhole(Snapshot& result, const QString& sql) const
 {
-    Statement rows(Connection->handle(), sql);
+    sqlite3* db = Connection->handle();
+    Statement rows(db, sql);
+    result.heldFields = int(result.fieldNames.size());
+    result.listedField = indexOf(result.fieldNames, listField);
+    result.count = 0;
+    result.texts.clear();
+    result.textEnds.clear();
     while (rows.step()) {
-        QStringList values;
-        for (int i = 0; i < rows.columns(); ++i)
-            values << rows.text(i);
-        result.wholeRows.append(values);
+        if (result.count == maxSnapshotRows)
+            tooLarge(QStringLiteral("%1 rows").arg(maxSnapshotRows));
+        for (int i = 0; i < result.heldFields; ++i)
+            result.append(rows.utf8(i));
+        ++result.count;
     }
-    result.count = int(result.wholeRows.size());
+}
+
+void TCustomADODataSet::readByRowId(Snapshot& result, const QString& where) const
+{
+    sqlite3* db = Connection->handle();
+    // Without an index, as the command itself reads the table: the same rows
+    // in the same order, each title from its own row.
+    const QString listed = indexOf(result.fieldNames, listField) >= 0 ? quotedName(listField) : QStringLiteral("NULL");
+    result.heldFields = 1;
+    result.listedField = 0;
+    result.count = 0;
+    result.texts.clear();
+    result.textEnds.clear();
+    result.rowIds.clear();
+    const ReadTransaction transaction(db);
+    Statement rows(db, QStringLiteral("SELECT %1, %2 FROM %3 NOT INDEXED%4")
+                           .arg(result.rowIdName, listed, quotedName(result.table), where));
+    while (rows.step()) {
+        if (result.count == maxSnapshotRows)
+            tooLarge(QStringLiteral("%1 rows").arg(maxSnapshotRows));
+        if (result.count == 0)
+            result.dataVersion = dataVersion(db);
+        result.rowIds.push_back(rows.integer(0));
+        result.append(rows.utf8(1));
+        ++result.count;
+    }
 }
 
 void TCustomADODataSet::checkRequiredFields(const QStringList& fieldNames) const
@@ -254,44 +428,55 @@ void TCustomADODataSet::moveTo(int row)
 {
     if (!active || !readsRows() || snapshot.count == 0)
         return;
-    setCurrent(qBound(0, row, snapshot.count - 1));
-}
-
-void TCustomADODataSet::setCurrent(int row)
-{
+    row = qBound(0, row, snapshot.count - 1);
     if (row == current)
         return;
+    // Read before anything moves: a record that cannot be read leaves the
+    // dataset, and every control bound to it, on the record it showed.
+    setCurrent(row, readRecord(row));
+}
+
+void TCustomADODataSet::setCurrent(int row, QStringList values)
+{
     current = row;
-    loadCurrentRecord();
+    currentValues = std::move(values);
     emit recordChanged();
 }
 
-void TCustomADODataSet::loadCurrentRecord()
+QStringList TCustomADODataSet::readRecord(int row)
 {
-    currentValues.clear();
-    if (current < 0)
-        return;
-    if (snapshot.table.isEmpty()) {
-        currentValues = snapshot.wholeRows.at(current);
-        return;
+    QStringList values;
+    if (snapshot.whole()) {
+        for (int i = 0; i < snapshot.heldFields; ++i) {
+            const QByteArrayView text = snapshot.text(row, i);
+            values << QString::fromUtf8(text.data(), text.size());
+        }
+        return values;
     }
-    Statement record(Connection->handle(),
-                     QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(snapshot.table));
-    record.bind(1, snapshot.rowIds[current]);
-    // A row another program deleted since the snapshot shows as empty.
-    if (record.step()) {
+    if (snapshot.bookChanged)
+        return values;
+    sqlite3* db = Connection->handle();
+    const ShortLockWait briefly(*Connection);
+    const ReadTransaction transaction(db);
+    Statement record(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1")
+                             .arg(quotedName(snapshot.table), snapshot.rowIdName));
+    record.bind(1, snapshot.rowIds[row]);
+    const bool found = record.step();
+    // The row id names the listed row only while the book is as it was read.
+    if (dataVersion(db) != snapshot.dataVersion) {
+        snapshot.bookChanged = true;
+        return {};
+    }
+    if (found) {
         for (int i = 0; i < record.columns(); ++i)
-            currentValues << record.text(i);
+            values << record.text(i);
     }
+    return values;
 }
 
 int TCustomADODataSet::fieldIndex(const QString& field) const
 {
-    for (int i = 0; i < snapshot.fieldNames.size(); ++i) {
-        if (snapshot.fieldNames[i].compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return indexOf(snapshot.fieldNames, field);
 }
 
 QString TCustomADODataSet::FieldText(const QString& field) const
@@ -302,12 +487,10 @@ QString TCustomADODataSet::FieldText(const QString& field) const
 
 QString TCustomADODataSet::listText(int row) const
 {
-    if (row < 0 || row >= snapshot.count)
+    if (row < 0 || row >= snapshot.count || snapshot.listedField < 0)
         return {};
-    if (snapshot.table.isEmpty())
-        return snapshot.wholeRows.at(row).value(fieldIndex(listField));
-    const int begin = row == 0 ? 0 : snapshot.listEnds[row - 1];
-    return QString::fromUtf8(snapshot.listUtf8.constData() + begin, snapshot.listEnds[row] - begin);
+    const QByteArrayView text = snapshot.text(row, snapshot.listedField);
+    return QString::fromUtf8(text.data(), text.size());
 }
 
 // --- TSQLStrings

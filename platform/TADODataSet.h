@@ -1,10 +1,21 @@
 #pragma once
 // Datasets over the connection. Opening reads a snapshot, as a static cursor
-// does, and holds no statement open afterwards, since a live statement would
-// keep a shared lock on the book. The snapshot keeps, per row, only a row id
-// and the field the title list shows; the current record's other fields are
-// read when it becomes current, so memory does not grow with the answers.
+// does, and holds no statement or transaction open afterwards, since a live
+// one would keep a shared lock on the book. The rows are those the dataset's
+// own command returns, in the engine's order.
+//
+// A small book is held whole: every field of every row, so each record is
+// shown as it was read, whatever other programs write meanwhile, and a move
+// never touches the file. A larger book, or one whose rows cannot all be
+// read, is held as the row id and the listed field of each row; the current
+// record's other fields are read by row id when it becomes current, so
+// memory does not grow with the answers. That read happens only while the
+// book is unchanged since the snapshot: once another program has written to
+// it, the record shows empty rather than a row that is no longer the one
+// listed.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -18,6 +29,14 @@ struct sqlite3_stmt;
 
 enum class TCursorType { ctStatic };
 
+// What one snapshot may hold. No real book comes near them; a crafted one
+// (computed titles of many megabytes, an endless recursive view) meets them
+// within seconds and its dataset fails to open with an error.
+constexpr int maxSnapshotRows = 1'000'000;
+constexpr qsizetype maxSnapshotBytes = qsizetype(128) << 20;
+// A book whose file is no larger than this is held whole.
+constexpr qsizetype wholeBookBudget = qsizetype(32) << 20;
+
 class TCustomADODataSet : public QObject {
     Q_OBJECT
 public:
@@ -28,12 +47,16 @@ public:
 
     bool Active() const { return active; }
     // Opening runs the command and throws EDatabaseError on failure; setting
-    // the value the dataset already has does nothing.
+    // the value the dataset already has does nothing. When the rows were
+    // read but the first record cannot be, the dataset opens on it shown
+    // empty and then throws, so the list stays and the error is reported.
     void setActive(bool value);
     void Open() { setActive(true); }
     void Close() { setActive(false); }
 
     // Cursor moves. Prior on the first row and Next on the last stay put.
+    // A record that cannot be read throws and leaves the current record
+    // where it was.
     void First();
     void Prior();
     void Next();
@@ -65,24 +88,36 @@ protected:
     virtual bool readsRows() const { return true; }
 
 private:
+    // Every field of every row (whole), or the listed field of every row
+    // beside its row id; texts as the engine gives them (UTF-8), end to end,
+    // with 64-bit offsets.
     struct Snapshot {
         QStringList fieldNames;
-        QString table;           // set when rows are fetched by row id
-        std::vector<long long> rowIds;
-        QByteArray listUtf8;     // the listed field of every row, end to end
-        std::vector<int> listEnds;
-        QList<QStringList> wholeRows; // rows held whole when no row id exists
         int count = 0;
+        int heldFields = 0;       // per row: every field, or only the listed one
+        int listedField = -1;     // among the held fields
+        QByteArray texts;
+        std::vector<qsizetype> textEnds;
+        // Set when rows are read by row id.
+        QString table, rowIdName;
+        std::vector<long long> rowIds;
+        unsigned dataVersion = 0; // the book's version when the rows were read
+        bool bookChanged = false; // seen once, so records are no longer read
+        bool whole() const { return table.isEmpty(); }
+        QByteArrayView text(int row, int field) const;
+        void append(QByteArrayView text);
     };
 
     void open();
     void close();
     Snapshot readSnapshot(const QString& sql) const;
-    bool readByRowId(Snapshot& snapshot, const QString& table, const QString& where) const;
+    bool canReadByRowId(const QString& sql, QString* table, QString* where, QString* rowIdName,
+                        const QStringList& fieldNames) const;
+    void readByRowId(Snapshot& snapshot, const QString& where) const;
     void readWhole(Snapshot& snapshot, const QString& sql) const;
     void checkRequiredFields(const QStringList& fieldNames) const;
-    void setCurrent(int row);
-    void loadCurrentRecord();
+    QStringList readRecord(int row);
+    void setCurrent(int row, QStringList values);
     int fieldIndex(const QString& field) const;
 
     struct Requirement {

@@ -276,8 +276,12 @@ void TDBGrid::bind(TDataSource* source, const QString& field, const QString& tit
     horizontalHeader()->setFixedHeight(listRowHeight(horizontalHeader()->font()));
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
         TCustomADODataSet* set = link.dataSet();
-        if (set && index.isValid() && index.row() != set->RecNo())
-            platform::guarded([&] { set->moveTo(index.row()); });
+        if (!set || !index.isValid() || index.row() == set->RecNo())
+            return;
+        platform::guarded([&] { set->moveTo(index.row()); });
+        // A record that could not be read leaves the mark on the one shown.
+        if (index.row() != set->RecNo())
+            followCurrentRecord();
     });
     connect(source, &TDataSource::dataSetChanged, this, [this] {
         gridModel->reset();

@@ -39,20 +39,16 @@ inline QStringList directoryState(const QString& path)
     return state;
 }
 
-// Another program takes the book for itself and adds a row to `table`.
-// Returns the engine's message, or an empty text when the write went through.
-inline QString writeExclusively(const QString& book, const QString& table)
+// Another program runs `sql` on the book. Returns the engine's message, or
+// an empty text when it went through.
+inline QString runElsewhere(const QString& book, const QString& sql)
 {
     sqlite3* db = nullptr;
     const QByteArray file = QFile::encodeName(book);
     QString message;
     if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        const QByteArray sql =
-            QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO %1 (kholase) VALUES ('written by another'); COMMIT;")
-                .arg(table)
-                .toUtf8();
         char* error = nullptr;
-        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK)
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
             message = QString::fromUtf8(error);
         sqlite3_free(error);
     } else {
@@ -60,4 +56,12 @@ inline QString writeExclusively(const QString& book, const QString& table)
     }
     sqlite3_close(db);
     return message;
+}
+
+// Another program takes the book for itself and adds a row to `table`.
+inline QString writeExclusively(const QString& book, const QString& table)
+{
+    return runElsewhere(
+        book, QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO %1 (kholase) VALUES ('written by another'); COMMIT;")
+                  .arg(table));
 }
