@@ -11,13 +11,13 @@
 #include "platform/Controls.h"
 #include "platform/DBControls.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ShellApi.h"
 #include "platform/TADODataSet.h"
 #include "vorudi/TForm2.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -521,8 +521,7 @@ void BrowserStory::siteLinks()
 {
     QVERIFY(start(BookSpec::complete(rowsPerTable)));
     UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    platform::setShellHook([&recorder](const QUrl& url) { recorder.open(url); });
     ViewRow& row = window->view(QStringLiteral("namaz"));
     clickLabel(row);
     row.query->moveTo(2);
@@ -535,8 +534,7 @@ void BrowserStory::siteLinks()
     QVERIFY(window->isVisible());
     QVERIFY(visibilityMismatches(row).isEmpty());
     QCOMPARE(row.query->RecNo(), 2);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    platform::setShellHook({});
 }
 
 // --- focus

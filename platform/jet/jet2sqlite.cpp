@@ -6,7 +6,9 @@
 
 #include "platform/jet/JetCopy.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <cstdio>
 #include <new>
@@ -15,7 +17,9 @@ namespace {
 
 // On some damaged files the library loops, taking memory as it goes; the
 // reader's time limit ends it, and these limits keep it from taking the
-// machine's memory or disk before then.
+// machine's memory or disk before then. On Windows the reader puts this
+// process in a job object that limits its memory.
+#ifndef _WIN32
 constexpr rlim_t memoryLimit = rlim_t(4) << 30;
 constexpr rlim_t copySizeLimit = rlim_t(4) << 30;
 
@@ -26,6 +30,9 @@ void limitResources()
     const rlimit fileSize{copySizeLimit, copySizeLimit};
     setrlimit(RLIMIT_FSIZE, &fileSize);
 }
+#else
+void limitResources() {}
+#endif
 
 } // namespace
 

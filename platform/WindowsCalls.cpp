@@ -1,0 +1,52 @@
+#include "platform/WindowsCalls.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <vector>
+
+namespace windows {
+
+void* shellExecute(void* owner, const char* operation, const char* file, const char* parameters,
+                   const char* directory, int showCommand)
+{
+    return ::ShellExecuteA(static_cast<HWND>(owner), operation, file, parameters, directory, showCommand);
+}
+
+namespace {
+
+// A layout handle holds its language in the low word and the layout's own
+// identifier in the high word (0x04290429 is the standard Persian layout).
+HKL loadedLayoutOfLanguage(WORD language)
+{
+    const int count = ::GetKeyboardLayoutList(0, nullptr);
+    std::vector<HKL> layouts(count > 0 ? count : 0);
+    const int listed = ::GetKeyboardLayoutList(count, layouts.data());
+    for (int i = 0; i < listed; ++i) {
+        if (LOWORD(reinterpret_cast<std::uintptr_t>(layouts[i])) == language)
+            return layouts[i];
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::uintptr_t activateKeyboardLayout(std::uintptr_t layout, unsigned int flags)
+{
+    HKL handle = reinterpret_cast<HKL>(layout);
+    if (HIWORD(layout) == 0) {
+        if (HKL loaded = loadedLayoutOfLanguage(LOWORD(layout)))
+            handle = loaded;
+    }
+    return reinterpret_cast<std::uintptr_t>(::ActivateKeyboardLayout(handle, flags));
+}
+
+void coInitializeApartment()
+{
+    // Qt's Windows platform has already initialised the library for its
+    // user-interface thread in this model; the call then only counts.
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+}
+
+} // namespace windows
