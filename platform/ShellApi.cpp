@@ -3,46 +3,50 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #ifdef _WIN32
 #include "platform/WindowsCalls.h"
-#endif
 
 namespace {
-platform::ShellHook& shellHook()
-{
-    static platform::ShellHook hook;
-    return hook;
-}
+
+// On Windows the shell opens the web addresses: the program's own handler
+// of Qt's web schemes makes the shell's call, owned by the application's
+// window. It is registered before the program starts, so that a test's
+// handler registered later takes its place.
+class ShellOpener : public QObject {
+    Q_OBJECT
+public:
+    ShellOpener()
+    {
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+
+public slots:
+    void open(const QUrl& url)
+    {
+        windows::shellExecute(applicationWindow(), "open", url.toEncoded().constData(), nullptr, nullptr,
+                              SW_SHOWNORMAL);
+    }
+};
+
+ShellOpener shellOpener;
+
 } // namespace
 
-void platform::setShellHook(ShellHook hook)
-{
-    shellHook() = std::move(hook);
-}
+#include "ShellApi.moc"
+#endif
 
-HINSTANCE ShellExecuteA(HWND owner, const char* operation, const char* file, const char* parameters,
-                        const char* directory, int showCommand)
+HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const char*, const char*, int)
 {
     if (!file || QByteArrayView(operation) != QByteArrayView("open"))
         return nullptr;
     // fromUserInput, not QUrl(): "www.example.org" alone is a relative file path.
     const QUrl url = QUrl::fromUserInput(QString::fromLocal8Bit(file));
-    if (shellHook()) {
-        shellHook()(url);
-        return nullptr;
-    }
-#ifdef _WIN32
-    return static_cast<HINSTANCE>(windows::shellExecute(owner, operation, file, parameters, directory, showCommand));
-#else
-    Q_UNUSED(owner);
-    Q_UNUSED(parameters);
-    Q_UNUSED(directory);
-    Q_UNUSED(showCommand);
     QDesktopServices::openUrl(url);
     return nullptr;
-#endif
 }
 
 HWND applicationWindow()

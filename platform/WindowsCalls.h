@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class QProcess;
+
 namespace windows {
 
 // The shell's ShellExecuteA.
@@ -17,5 +19,11 @@ std::uintptr_t activateKeyboardLayout(std::uintptr_t layout, unsigned int flags)
 
 // CoInitializeEx in the apartment model, for the calling thread.
 void coInitializeApartment();
+
+// Starts the child process in a job object of the calling process's that
+// ends it when the calling process ends (the job's handle closes with it),
+// limits the memory it commits and keeps a crash of it from showing a
+// dialog. The child starts suspended and runs once it is in the job.
+void startInJob(QProcess& child, std::uint64_t memoryLimitBytes);
 
 } // namespace windows

@@ -11,13 +11,13 @@
 #include "platform/Controls.h"
 #include "platform/DBControls.h"
 #include "platform/MessageBoxes.h"
-#include "platform/ShellApi.h"
 #include "platform/TADODataSet.h"
 #include "vorudi/TForm2.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -521,7 +521,8 @@ void BrowserStory::siteLinks()
 {
     QVERIFY(start(BookSpec::complete(rowsPerTable)));
     UrlRecorder recorder;
-    platform::setShellHook([&recorder](const QUrl& url) { recorder.open(url); });
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
     ViewRow& row = window->view(QStringLiteral("namaz"));
     clickLabel(row);
     row.query->moveTo(2);
@@ -534,7 +535,8 @@ void BrowserStory::siteLinks()
     QVERIFY(window->isVisible());
     QVERIFY(visibilityMismatches(row).isEmpty());
     QCOMPARE(row.query->RecNo(), 2);
-    platform::setShellHook({});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
 // --- focus

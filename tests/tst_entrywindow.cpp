@@ -6,11 +6,11 @@
 #include "platform/Colors.h"
 #include "platform/Controls.h"
 #include "platform/MessageBoxes.h"
-#include "platform/ShellApi.h"
 #include "Unit1/Tmain.h"
 #include "vorudi/TForm2.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -22,8 +22,14 @@
 #include <QTimer>
 #include <QWindow>
 
+// The schemes whose openings the tests record.
+const char* const schemes[] = {"http", "https", "file"};
+
 class EntryWindowStory : public QObject {
     Q_OBJECT
+
+public slots:
+    void recordUrl(const QUrl& url) { opened << url; }
 
 private slots:
     void initTestCase();
@@ -91,8 +97,9 @@ void EntryWindowStory::initTestCase()
         boxes << box.text();
         return QMessageBox::Ok;
     });
-    // Every address the program opens arrives here, whatever its kind.
-    platform::setShellHook([this](const QUrl& url) { opened << url; });
+    // Every address the program opens arrives here; a file URL would too.
+    for (const char* scheme : schemes)
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "recordUrl");
     startUp();
     QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
     form = vorudi::Form2;
@@ -102,7 +109,8 @@ void EntryWindowStory::initTestCase()
 
 void EntryWindowStory::cleanupTestCase()
 {
-    platform::setShellHook({});
+    for (const char* scheme : schemes)
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
 }
 
 void EntryWindowStory::init()

@@ -1,17 +1,53 @@
-# Copies into `folder` the DLLs that its `programs` and `plugins` load,
-# found in `dll_dirs` by reading the programs' imports with `objdump`. What
-# is not found there is Windows' own (KERNEL32.dll, USER32.dll ...).
+# Copies into `folder` the DLLs that its `programs` and `plugins` load, and
+# the DLLs those load, found in `dll_dirs` by reading each one's imports
+# with `objdump`; the copies are stripped with `strip`. What is not found
+# there is Windows' own (KERNEL32.dll, USER32.dll ...). Names are matched
+# without regard to case, as Windows matches them.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.25)
+set(available_names "")
+set(available_paths "")
+foreach(dir IN LISTS dll_dirs)
+  file(GLOB dlls "${dir}/*.dll")
+  foreach(dll IN LISTS dlls)
+    get_filename_component(name "${dll}" NAME)
+    string(TOLOWER "${name}" key)
+    if(NOT key IN_LIST available_names)
+      list(APPEND available_names "${key}")
+      list(APPEND available_paths "${dll}")
+    endif()
+  endforeach()
+endforeach()
+
 list(TRANSFORM programs PREPEND "${folder}/")
 list(TRANSFORM plugins PREPEND "${folder}/")
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${objdump}")
-file(GET_RUNTIME_DEPENDENCIES
-  EXECUTABLES ${programs}
-  LIBRARIES ${plugins}
-  DIRECTORIES ${dll_dirs}
-  RESOLVED_DEPENDENCIES_VAR found
-  UNRESOLVED_DEPENDENCIES_VAR windows_own)
+set(pending ${programs} ${plugins})
+set(seen "")
+set(windows_own "")
+while(pending)
+  list(POP_FRONT pending binary)
+  execute_process(COMMAND "${objdump}" -p "${binary}" OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  foreach(import IN LISTS imports)
+    string(REGEX REPLACE "^DLL Name: " "" name "${import}")
+    string(TOLOWER "${name}" key)
+    if(key IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${key}")
+    list(FIND available_names "${key}" index)
+    if(index GREATER -1)
+      list(GET available_paths ${index} dll)
+      file(COPY "${dll}" DESTINATION "${folder}")
+      get_filename_component(copied "${dll}" NAME)
+      execute_process(COMMAND "${strip}" --strip-unneeded "${folder}/${copied}" COMMAND_ERROR_IS_FATAL ANY)
+      list(APPEND pending "${folder}/${copied}")
+      message(STATUS "Copied: ${copied}")
+    else()
+      list(APPEND windows_own "${name}")
+    endif()
+  endforeach()
+endwhile()
 list(JOIN windows_own " " windows_own)
 message(STATUS "Windows' own DLLs, not copied: ${windows_own}")
-file(INSTALL ${found} DESTINATION "${folder}")
+cmake_policy(POP)

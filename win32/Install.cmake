@@ -30,5 +30,12 @@ install(CODE "
   set(plugins ${plugins})
   set(dll_dirs \"${NIVARA_WINDOWS_DLL_DIRS}\")
   set(objdump \"${CMAKE_OBJDUMP}\")
+  set(strip \"${CMAKE_STRIP}\")
   include(\"${CMAKE_CURRENT_LIST_DIR}/DeployDlls.cmake\")
 ")
+
+# cmake --build <build> --target windows_packages: the program folder, its
+# zip and the installer (win32/package.sh).
+add_custom_target(windows_packages
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/package.sh ${PROJECT_BINARY_DIR}
+  USES_TERMINAL VERBATIM)

@@ -21,6 +21,9 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     string(REPLACE "/" "\\" dir "Z:${dir}")
     list(APPEND NIVARA_WINE_PATH "${dir}")
   endforeach()
+  # Programs under Wine see the build tree on drive Z:, whatever folder
+  # they are in.
+  set(NIVARA_BUILD_TREE_DRIVE "Z:")
   configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${PROJECT_BINARY_DIR}/wine-run.sh @ONLY)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_BINARY_DIR}/wine-run.sh)
 endif()

@@ -10,6 +10,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_WIN
+#include "platform/WindowsCalls.h"
+#endif
+
 namespace platform {
 
 namespace {
@@ -29,7 +33,8 @@ QString notAnAccessDatabase()
 // Beside the running program when installed; in the build tree otherwise.
 QString converterPath()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/nivara-jet2sqlite");
+    const QString name = QFileInfo(QStringLiteral(NIVARA_JET2SQLITE_BUILD_PATH)).fileName();
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
     if (QFileInfo(beside).isExecutable())
         return beside;
     return QStringLiteral(NIVARA_JET2SQLITE_BUILD_PATH);
@@ -58,7 +63,13 @@ QString runConverter(const QString& jetPath, const QTemporaryDir& folder)
     child.setStandardInputFile(QProcess::nullDevice());
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setStandardErrorFile(logPath);
+#ifdef Q_OS_WIN
+    // A job object ends the converter with the reader and bounds its memory
+    // as the converter bounds its own elsewhere.
+    windows::startInJob(child, quint64(4) << 30);
+#else
     child.start();
+#endif
     if (!child.waitForStarted())
         throw EDatabaseError(QStringLiteral("The Access database reader could not be started: ") + child.errorString());
     if (!child.waitForFinished(copyTimeLimitMs)) {
