@@ -4,8 +4,12 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#ifdef _WIN32
+#include <QSettings>
+#endif
 
 namespace {
 QString& title()
@@ -59,6 +63,27 @@ void substitute(const QString& family, const QStringList& candidates)
     }
     QFont::insertSubstitutions(family, present);
 }
+
+#ifdef _WIN32
+// The default font may be named by an alias such as "MS Shell Dlg", which
+// the registry's font substitutes resolve. Where the font list shows that
+// alias without faces of its own (as under Wine), Qt's font chooser fails
+// on it: the default font then takes the family the alias stands for.
+void resolveDefaultFontAlias()
+{
+    QFont standard = QGuiApplication::font();
+    if (!QFontDatabase::styles(standard.family()).isEmpty())
+        return;
+    const QSettings substitutes(
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes"),
+        QSettings::NativeFormat);
+    const QString family = substitutes.value(standard.family()).toString();
+    if (family.isEmpty())
+        return;
+    standard.setFamily(family);
+    QGuiApplication::setFont(standard);
+}
+#endif
 } // namespace
 
 void installFontSubstitutes()
@@ -72,4 +97,7 @@ void installFontSubstitutes()
     // text in them falls back on DejaVu.
     substitute(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     substitute(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+#ifdef _WIN32
+    resolveDefaultFontAlias();
+#endif
 }

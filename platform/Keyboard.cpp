@@ -1,11 +1,11 @@
 #include "platform/Keyboard.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/WindowsCalls.h"
 
 HKL ActivateKeyboardLayout(HKL layout, unsigned int flags)
 {
-    return reinterpret_cast<HKL>(::ActivateKeyboardLayout(reinterpret_cast<::HKL>(layout), flags));
+    return windows::activateKeyboardLayout(layout, flags);
 }
 #else
 HKL ActivateKeyboardLayout(HKL, unsigned int)

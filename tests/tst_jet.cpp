@@ -185,6 +185,7 @@ void TestJet::initTestCase()
     beADoomedReaderIfAsked();
     QVERIFY(scratch.isValid());
     qputenv("TMPDIR", scratch.path().toLocal8Bit());
+    qputenv("TMP", scratch.path().toLocal8Bit()); // on Windows
     QCOMPARE(QDir::tempPath(), scratch.path());
     QVERIFY2(QFileInfo::exists(sample("nwind.mdb")), qPrintable(sample("nwind.mdb")));
 }

@@ -13,9 +13,10 @@ NIVARA_PACKAGES=(
   dbus at-spi2-core python3-pyatspi
 )
 
+# install_missing_packages PACKAGE...
 install_missing_packages() {
   local missing=()
-  for package in "${NIVARA_PACKAGES[@]}"; do
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -32,5 +33,8 @@ build_nivara() {
 }
 
 NIVARA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-install_missing_packages
-build_nivara
+# ./windows takes the functions alone.
+if [ "${NIVARA_SETUP_FUNCTIONS_ONLY:-}" != 1 ]; then
+  install_missing_packages "${NIVARA_PACKAGES[@]}"
+  build_nivara
+fi

@@ -17,6 +17,9 @@
 #include <csignal>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include "platform/WindowsCalls.h"
+#endif
 
 namespace platform {
 
@@ -43,7 +46,8 @@ QString notAnAccessDatabase()
 // Beside the running program when installed; in the build tree otherwise.
 QString converterPath()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/nivara-jet2sqlite");
+    const QString name = QFileInfo(QStringLiteral(NIVARA_JET2SQLITE_BUILD_PATH)).fileName();
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
     if (QFileInfo(beside).isExecutable())
         return beside;
     return QStringLiteral(NIVARA_JET2SQLITE_BUILD_PATH);
@@ -56,7 +60,9 @@ QString lastLineOf(const QByteArray& output)
 }
 
 // Starts the converter. How the child is started lives here alone: it
-// never outlives the reader (on Linux a parent-death signal ends it).
+// never outlives the reader (on Linux a parent-death signal ends it; on
+// Windows a job object that closes with the reader, which also bounds the
+// memory it commits).
 void startConverter(QProcess& child, const QStringList& arguments)
 {
     child.setProgram(converterPath());
@@ -72,7 +78,11 @@ void startConverter(QProcess& child, const QStringList& arguments)
             _exit(1);
     });
 #endif
+#ifdef Q_OS_WIN
+    windows::startInJob(child, quint64(4) << 30);
+#else
     child.start();
+#endif
 }
 
 // Copies the file, or throws the reader's reason. Of the child's error

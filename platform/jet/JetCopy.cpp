@@ -91,15 +91,29 @@ struct TableFreer {
 using MdbPtr = std::unique_ptr<MdbHandle, MdbCloser>;
 using TablePtr = std::unique_ptr<MdbTableDef, TableFreer>;
 
+// The library reads its charsets from the environment. An empty value
+// removes the variable.
+void setEnvironment(const char* name, const std::string& value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
+#endif
+}
+
 MdbPtr openJetFile(const std::string& path)
 {
     // The text must come out as UTF-8, whatever the caller's environment says.
-    unsetenv("MDBICONV");
+    setEnvironment("MDBICONV", {});
     MdbPtr mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
     if (!mdb)
         throw ReadError(notAnAccessDatabase);
     if (IS_JET3(mdb.get())) {
-        setenv("MDB_JET3_CHARSET", jet3Charset(mdb->f->code_page, mdb->f->lang_id).c_str(), 1);
+        setEnvironment("MDB_JET3_CHARSET", jet3Charset(mdb->f->code_page, mdb->f->lang_id));
         mdb_iconv_close(mdb.get());
         mdb_iconv_init(mdb.get());
     } else {

@@ -6,10 +6,12 @@
 
 #include "platform/jet/JetCopy.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
 
 #include <cstdio>
 #include <new>
@@ -19,7 +21,9 @@ namespace {
 // On some damaged files the library loops, taking memory and time as it
 // goes; these limits end it, whether or not the reader still waits, before
 // it takes the machine's memory, disk or processor. Copying a book of a few
-// megabytes takes well under a second.
+// megabytes takes well under a second. On Windows the reader puts this
+// process in a job object that limits its memory and processor time.
+#ifndef _WIN32
 constexpr rlim_t memoryLimit = rlim_t(4) << 30;
 constexpr rlim_t copySizeLimit = rlim_t(4) << 30;
 constexpr rlim_t processorSeconds = 15;
@@ -44,6 +48,9 @@ void limitResources()
     const rlimit fileSize{copySizeLimit, copySizeLimit};
     setrlimit(RLIMIT_FSIZE, &fileSize);
 }
+#else
+void limitResources() {}
+#endif
 
 } // namespace
 
