@@ -11,6 +11,10 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -23,18 +27,33 @@ sqlite3_vfs* systemVfs(sqlite3_vfs* ours)
 }
 
 // What tells whether a file changed on disk: its size and the time of its
-// last write.
+// last write, in the system's own units.
 struct FileStamp {
     std::uintmax_t size = 0;
-    std::filesystem::file_time_type written{};
+    std::int64_t written = 0;
     bool operator==(const FileStamp&) const = default;
 };
 
+#ifdef _WIN32
+// The C runtime's file times, which std::filesystem reads there, are whole
+// seconds: a writer that comes and goes within one would not be seen. The
+// system's own times are in 100 ns.
+FileStamp stampOf(const std::filesystem::path& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return {};
+    return {(std::uintmax_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+            std::int64_t((std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime)};
+}
+#else
 FileStamp stampOf(const std::filesystem::path& path)
 {
     std::error_code ignored;
-    return {std::filesystem::file_size(path, ignored), std::filesystem::last_write_time(path, ignored)};
+    return {std::filesystem::file_size(path, ignored),
+            std::int64_t(std::filesystem::last_write_time(path, ignored).time_since_epoch().count())};
 }
+#endif
 
 // The book file as the engine sees it, wrapped around the system's file.
 struct BookFile {

@@ -17,6 +17,11 @@
 #include <array>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <tlhelp32.h>
+#endif
+
 namespace {
 
 QString sample(const QString& name)
@@ -145,6 +150,35 @@ void beADoomedReaderIfAsked()
     } catch (const EDatabaseError&) {
     }
     std::_Exit(0); // no destructor runs, as in a crash
+}
+
+// Whether the converter that `reader` started on a book in `books` runs.
+// Linux: a process other than the reader whose command line names the
+// folder. Windows, which keeps the id of the process that started each
+// one even after that one ended: a converter the reader started.
+bool converterOf(qint64 reader, const QString& books)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(books);
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+        found = entry.th32ParentProcessID == DWORD(reader)
+                && QString::fromWCharArray(entry.szExeFile).contains(QLatin1String("jet2sqlite"));
+    CloseHandle(snapshot);
+    return found;
+#else
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile commandLine("/proc/" + pid + "/cmdline");
+        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(QFile::encodeName(books)))
+            return pid.toLongLong() != reader;
+    }
+    return false;
+#endif
 }
 
 } // namespace
@@ -479,21 +513,13 @@ void TestJet::abandonedCopyFolderIsRemoved()
 // the folder it wrote in goes with the next reader.
 void TestJet::converterEndsWithTheReader()
 {
-#ifndef Q_OS_LINUX
-    QSKIP("the parent-death signal is Linux's; Windows ends the converter with a job object");
-#else
     QTemporaryDir books;
     // The library hangs on this file until the reader's time limit.
     writeFile(books.filePath("namaz.mdb"), sampleBytes("nwind.mdb").left(1500000));
     std::unique_ptr<QProcess> doomed(startDoomedReader(books.filePath("namaz.mdb")));
-    const auto converterRunning = [&] {
-        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-            QFile commandLine("/proc/" + pid + "/cmdline");
-            if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(QFile::encodeName(books.path())))
-                return pid.toInt() != int(doomed->processId());
-        }
-        return false;
-    };
+    QVERIFY(doomed->waitForStarted());
+    const qint64 reader = doomed->processId();
+    const auto converterRunning = [&] { return converterOf(reader, books.path()); };
     QTRY_VERIFY_WITH_TIMEOUT(converterRunning(), 20000);
     doomed->kill();
     QVERIFY(doomed->waitForFinished());
@@ -504,7 +530,6 @@ void TestJet::converterEndsWithTheReader()
     QCOMPARE(copyFolders().size(), 1); // its own
     next->setConnected(false);
     QCOMPARE(copyFolders(), QStringList());
-#endif
 }
 
 // Every damaged file gives a message and leaves neither a copy nor anything
