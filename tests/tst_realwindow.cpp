@@ -1,7 +1,8 @@
-// The two windows on a real X display, driven by real pointer input from
-// xdotool: what the offscreen platform cannot show. The pointer's button
-// held down while a hot spot hides its window, and the captions the window
-// system shows.
+// The two windows on a real display, driven by real pointer input: what
+// the offscreen platform cannot show. The pointer's button held down while
+// a hot spot hides its window, and the captions the window system shows.
+// On Linux the X display is driven by xdotool and read by xprop; on
+// Windows, by the system's own input and window calls.
 
 #include "BookFixture.h"
 
@@ -21,10 +22,71 @@
 #include <QTimer>
 #include <QWindow>
 
+#ifdef Q_OS_WIN
+#include <iterator>
+
+#include <windows.h>
+#endif
+
 namespace {
 
 // A loaded machine may take its time; every wait polls up to this long.
 constexpr int patience = 30000;
+
+#ifdef Q_OS_WIN
+const QString realPlatform = QStringLiteral("windows");
+
+// The system turns these into real input, which reaches the program
+// through its event loop. Moves go the same way as the buttons, so that
+// they arrive in the order they were made.
+bool sendMouse(DWORD flags, LONG x = 0, LONG y = 0)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    input.mi.dx = x;
+    input.mi.dy = y;
+    return SendInput(1, &input, sizeof input) == 1;
+}
+
+// An absolute move is given in 65536ths of the screen, which the system
+// rounds down to a pixel: the smallest value in the pixel's span.
+LONG inScreenUnits(int pixel, int screenSize)
+{
+    return LONG((qint64(pixel) * 65536 + screenSize - 1) / screenSize);
+}
+
+bool movePointerTo(QPoint global)
+{
+    return sendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, inScreenUnits(global.x(), GetSystemMetrics(SM_CXSCREEN)),
+                     inScreenUnits(global.y(), GetSystemMetrics(SM_CYSCREEN)));
+}
+
+bool sendButton(DWORD flags)
+{
+    return sendMouse(flags);
+}
+
+bool pressButton()
+{
+    return sendButton(MOUSEEVENTF_LEFTDOWN);
+}
+
+bool releaseButton()
+{
+    return sendButton(MOUSEEVENTF_LEFTUP);
+}
+
+// The title the window system holds for the window: what a task bar or a
+// caption bar shows.
+QString shownCaption(const QWidget* window)
+{
+    wchar_t text[512] = {};
+    const int length = GetWindowTextW(reinterpret_cast<HWND>(window->winId()), text, int(std::size(text)));
+    return QString::fromWCharArray(text, length);
+}
+#else
+const QString realPlatform = QStringLiteral("xcb");
 
 // Runs xdotool with the arguments; the X server turns its requests into
 // real input events, which reach the program through its event loop.
@@ -36,15 +98,19 @@ bool xdotool(const QStringList& arguments)
            process.exitCode() == 0;
 }
 
-bool movePointer(const QWidget* widget, QPoint at)
+bool movePointerTo(QPoint global)
 {
-    const QPoint global = widget->mapToGlobal(at);
     return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
 }
 
-bool movePointerToCentre(const QWidget* widget)
+bool pressButton()
 {
-    return movePointer(widget, widget->rect().center());
+    return xdotool({"mousedown", "1"});
+}
+
+bool releaseButton()
+{
+    return xdotool({"mouseup", "1"});
 }
 
 // The title the window system holds for the window: what a task bar or a
@@ -66,6 +132,22 @@ QString shownCaption(const QWidget* window)
     if (first < 0 || last <= first)
         return line;
     return line.mid(first + 1, last - first - 1).replace(QLatin1String("\\\""), QLatin1String("\""));
+}
+#endif
+
+bool click()
+{
+    return pressButton() && releaseButton();
+}
+
+bool movePointer(const QWidget* widget, QPoint at)
+{
+    return movePointerTo(widget->mapToGlobal(at));
+}
+
+bool movePointerToCentre(const QWidget* widget)
+{
+    return movePointer(widget, widget->rect().center());
 }
 
 TColor colourOf(const QWidget* window, const char* label)
@@ -92,7 +174,7 @@ private:
 
 void RealWindow::initTestCase()
 {
-    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QCOMPARE(QGuiApplication::platformName(), realPlatform);
     QVERIFY(writeBook(dir.filePath("namaz.mdb"), BookSpec::complete(5)));
     QDir::setCurrent(dir.path());
     startUp();
@@ -167,14 +249,14 @@ void RealWindow::hoverAfterTheCloseHotSpot()
     auto* menu = entry->findChild<TLabel*>("Label1");
     QVERIFY(movePointerToCentre(menu));
     QTRY_COMPARE_WITH_TIMEOUT(colourOf(entry, "Label1"), clGreen, patience);
-    QVERIFY(xdotool({"click", "1"}));
+    QVERIFY(click());
     QTRY_VERIFY_WITH_TIMEOUT(browser->isVisible() && browser->windowHandle()->isExposed(), patience);
 
     for (int round = 1; round <= 2; ++round) {
         QVERIFY(movePointerToCentre(browser->findChild<QWidget*>("Shape2")));
-        QVERIFY(xdotool({"mousedown", "1"}));
+        QVERIFY(pressButton());
         QTRY_VERIFY_WITH_TIMEOUT(browser->isHidden(), patience);
-        QVERIFY(xdotool({"mouseup", "1"}));
+        QVERIFY(releaseButton());
 
         // Over the credits label, off it, over it again.
         auto* credits = entry->findChild<TLabel*>("Label2");
@@ -187,7 +269,7 @@ void RealWindow::hoverAfterTheCloseHotSpot()
         // The first click on the menu opens the browser again.
         QVERIFY(movePointerToCentre(menu));
         QTRY_COMPARE_WITH_TIMEOUT(colourOf(entry, "Label1"), clGreen, patience);
-        QVERIFY(xdotool({"click", "1"}));
+        QVERIFY(click());
         QTRY_VERIFY_WITH_TIMEOUT(browser->isVisible() && browser->windowHandle()->isExposed(), patience);
     }
 }
