@@ -4,6 +4,7 @@
 // a broken or an empty view and with very long texts.
 
 #include "BookFixture.h"
+#include "PointerMove.h"
 
 #include "Unit1/Tmain.h"
 #include "data/Catalogue.h"
@@ -289,20 +290,20 @@ void BrowserStory::hoverColours()
         return byLabel;
     };
     const QPoint away(430, 60); // over the background only
-    QTest::mouseMove(window, away);
+    movePointer(window, away);
     QMap<QString, TColor> expected = colours();
     for (TColor colour : expected)
         QCOMPARE(colour, clMaroon);
 
-    QTest::mouseMove(hovered.label, hovered.label->rect().center());
+    movePointer(hovered.label, hovered.label->rect().center());
     expected[hovered.labelName] = clGreen;
     QCOMPARE(colours(), expected);
     // A click does not change the colour while the mouse rests on the label.
     clickLabel(hovered);
-    QTest::mouseMove(hovered.label, hovered.label->rect().center() + QPoint(1, 0));
+    movePointer(hovered.label, hovered.label->rect().center() + QPoint(1, 0));
     QCOMPARE(colours(), expected);
 
-    QTest::mouseMove(window, away);
+    movePointer(window, away);
     expected[hovered.labelName] = clMaroon;
     QCOMPARE(colours(), expected);
 }

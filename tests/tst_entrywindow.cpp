@@ -2,6 +2,7 @@
 // by the mouse, over a running program started on a small book.
 
 #include "BookFixture.h"
+#include "PointerMove.h"
 #include "jamkol/startup.h"
 #include "platform/Colors.h"
 #include "platform/Controls.h"
@@ -70,9 +71,9 @@ private:
             qFatal("no control %s on the entry window", qPrintable(name));
         return found;
     }
-    void moveOver(QWidget* widget) { QTest::mouseMove(widget, widget->rect().center()); }
+    void moveOver(QWidget* widget) { movePointer(widget, widget->rect().center()); }
     // A point on the bare background, away from every label.
-    void moveOffTheLabels() { QTest::mouseMove(form, QPoint(20, 240)); }
+    void moveOffTheLabels() { movePointer(form, QPoint(20, 240)); }
     void click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseClick(widget, button, {}, widget->rect().center());
