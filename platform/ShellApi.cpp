@@ -20,8 +20,13 @@ class ShellOpener : public QObject {
 public:
     ShellOpener()
     {
-        for (const char* scheme : {"http", "https"})
+        for (const char* scheme : schemes)
             QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~ShellOpener() override
+    {
+        for (const char* scheme : schemes)
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
     }
 
 public slots:
@@ -30,6 +35,9 @@ public slots:
         windows::shellExecute(applicationWindow(), "open", url.toEncoded().constData(), nullptr, nullptr,
                               SW_SHOWNORMAL);
     }
+
+private:
+    static constexpr const char* schemes[] = {"http", "https"};
 };
 
 ShellOpener shellOpener;

@@ -325,20 +325,20 @@ void BrowserStory::hoverColours()
         return byLabel;
     };
     const QPoint away(430, 60); // over the background only
-    pointer::moveTo(window, away);
+    movePointer(window, away);
     QMap<QString, TColor> expected = colours();
     for (TColor colour : expected)
         QCOMPARE(colour, clMaroon);
 
-    pointer::moveTo(hovered.label, hovered.label->rect().center());
+    movePointer(hovered.label, hovered.label->rect().center());
     expected[hovered.labelName] = clGreen;
     QCOMPARE(colours(), expected);
     // A click does not change the colour while the mouse rests on the label.
     clickLabel(hovered);
-    pointer::moveTo(hovered.label, hovered.label->rect().center() + QPoint(1, 0));
+    movePointer(hovered.label, hovered.label->rect().center() + QPoint(1, 0));
     QCOMPARE(colours(), expected);
 
-    pointer::moveTo(window, away);
+    movePointer(window, away);
     expected[hovered.labelName] = clMaroon;
     QCOMPARE(colours(), expected);
 }

@@ -71,9 +71,9 @@ private:
             qFatal("no control %s on the entry window", qPrintable(name));
         return found;
     }
-    void moveOver(QWidget* widget) { pointer::moveTo(widget, widget->rect().center()); }
+    void moveOver(QWidget* widget) { movePointer(widget, widget->rect().center()); }
     // A point on the bare background, away from every label.
-    void moveOffTheLabels() { pointer::moveTo(form, QPoint(20, 240)); }
+    void moveOffTheLabels() { movePointer(form, QPoint(20, 240)); }
     void click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseClick(widget, button, {}, widget->rect().center());

@@ -1,4 +1,5 @@
-// Renders an SVG picture into a PNG of the given size with an alpha channel:
+// Renders an SVG picture into a PNG (or, by its name, an ICO) of the given
+// size with an alpha channel:
 //     rendersvg IN.svg OUT.png WIDTH HEIGHT
 // The build uses it to turn the icon design into the program icon.
 #include <QGuiApplication>
@@ -47,7 +48,7 @@ int main(int argc, char *argv[])
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         renderer.render(&painter, QRectF(0, 0, width, height));
     }
-    if (!image.save(args.at(2), "PNG"))
+    if (!image.save(args.at(2)))
         return fail(QStringLiteral("cannot write %1").arg(args.at(2)));
     return 0;
 }

@@ -2,7 +2,9 @@
 # A screenshot tour: runs the reader under Xvfb on the sample book, drives it
 # through its main states and writes one PNG per state into a folder.
 #
-#   tools/tour.sh [OUTDIR]      (default ./tour; NIVARA_BUILD_DIR, default ./build)
+#   tools/tour.sh [OUTDIR]      (default ./tour; NIVARA_BUILD_DIR, default ./build;
+#                               NIVARA_BUILD_DIR=build-windows runs the Windows
+#                               build under Wine)
 #
 # Prints the folder at the end.
 set -euo pipefail
@@ -19,6 +21,11 @@ mkdir -p "$out"
 # The reader opens namaz.mdb from the folder it starts in.
 cd "$build/sample"
 status=0
-QT_FONT_DPI=96 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tools/nivara-tour" "$out" || status=$?
+tour=("$build/tools/nivara-tour")
+# The Windows build's programs run under Wine, through its build's runner.
+if [ -x "$build/wine-run.sh" ]; then
+  tour=("$build/wine-run.sh" "$build/tools/nivara-tour.exe")
+fi
+QT_FONT_DPI=96 xvfb-run -a -s "-screen 0 1280x1024x24" "${tour[@]}" "$out" || status=$?
 echo "$out"
 exit "$status"

@@ -5,6 +5,18 @@
 
 # A window program: no console window opens beside it.
 set_target_properties(jamkol PROPERTIES OUTPUT_NAME nivara WIN32_EXECUTABLE ON)
+
+# Its icon, for Explorer and the shortcut, drawn from the same picture as
+# the Linux one.
+set(icon ${PROJECT_BINARY_DIR}/nivara.ico)
+add_custom_command(OUTPUT ${icon}
+  COMMAND rendersvg ${PROJECT_SOURCE_DIR}/assets/icon.svg ${icon} 48 48
+  DEPENDS rendersvg ${PROJECT_SOURCE_DIR}/assets/icon.svg
+  COMMENT "Rendering the program icon for Windows"
+  VERBATIM)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/nivara.rc CONTENT "1 ICON \"${icon}\"\n")
+target_sources(jamkol PRIVATE ${PROJECT_BINARY_DIR}/nivara.rc)
+set_source_files_properties(${PROJECT_BINARY_DIR}/nivara.rc PROPERTIES OBJECT_DEPENDS ${icon})
 install(TARGETS jamkol nivara-jet2sqlite RUNTIME DESTINATION .)
 install(FILES ${NIVARA_SAMPLE_BOOK} DESTINATION .)
 
