@@ -90,10 +90,20 @@ private:
     {
         return !picture.isNull() && option.rect == shown.rect && option.state == shown.state &&
                option.direction == shown.direction && option.palette.cacheKey() == shown.palette.cacheKey() &&
-               option.minimum == shown.minimum && option.maximum == shown.maximum &&
-               option.sliderPosition == shown.sliderPosition && option.sliderValue == shown.sliderValue &&
-               option.pageStep == shown.pageStep && option.singleStep == shown.singleStep &&
+               option.minimum == shown.minimum && option.maximum == shown.maximum && sameHandle(option) &&
                option.upsideDown == shown.upsideDown && option.orientation == shown.orientation;
+    }
+
+    // With nothing to scroll the style draws the handle over the whole
+    // groove, whatever the page step and the position: a step between two
+    // texts that both fit their pane, each with its own page step, keeps
+    // the bar's picture.
+    bool sameHandle(const QStyleOptionSlider& option) const
+    {
+        if (option.minimum == option.maximum)
+            return true;
+        return option.sliderPosition == shown.sliderPosition && option.sliderValue == shown.sliderValue &&
+               option.pageStep == shown.pageStep && option.singleStep == shown.singleStep;
     }
 
     QPixmap picture;

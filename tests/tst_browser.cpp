@@ -123,6 +123,7 @@ private slots:
     void brokenViews_data();
     void brokenViews();
     void longTexts();
+    void scrollBarPictures();
     void rightToLeft_data();
     void rightToLeft();
     void firstKeystroke_data();
@@ -786,6 +787,56 @@ void BrowserStory::longTexts()
     clickLabel(row);
     QCOMPARE(bar->value(), scrolled);
     QCOMPARE(row.answerPane->document()->blockCount(), 300);
+}
+
+// A pane's scroll bar repaints a picture it kept while it shows the same
+// thing: after every move it must look exactly as a bare scroll bar with
+// the same range, page step and position, whether the answers fit the
+// pane (each with its own page step) or scroll.
+void BrowserStory::scrollBarPictures()
+{
+    const QString table = QStringLiteral("kolliyat");
+    QStringList longAnswer;
+    for (int line = 1; line <= 60; ++line)
+        longAnswer << QStringLiteral("سطر %1 از پاسخي بلند").arg(line);
+    const QStringList answers{"یک سطر", "دو\r\nسطر", longAnswer.join("\r\n"), "سه\r\nسطر\r\nکوتاه",
+                              longAnswer.mid(0, 30).join("\r\n"), "یک سطر"};
+    QList<BookRow> rows;
+    for (int n = 0; n < answers.size(); ++n)
+        rows.append({fixtureTitle(table, n), answers[n], answers[n], answers[n]});
+    QVERIFY(start(BookSpec::complete(rowsPerTable).withRows(table, rows)));
+    ViewRow& row = window->view(table);
+    clickLabel(row);
+
+    for (TDBMemo* pane : {row.questionPane, row.answerPane, row.footnotePane}) {
+        QScrollBar* bar = pane->verticalScrollBar();
+        QScrollBar bare(bar->orientation(), bar->parentWidget());
+        bare.hide();
+        // -1 scrolls the text shown to its middle instead of moving.
+        for (int record : {0, 1, 2, -1, 3, 4, 5, 2, -1, 0}) {
+            if (record >= 0)
+                row.query->moveTo(record);
+            else
+                bar->setValue(bar->maximum() / 2);
+            QApplication::processEvents();
+            if (!bar->isVisible())
+                continue;
+            bare.setGeometry(bar->geometry());
+            bare.setRange(bar->minimum(), bar->maximum());
+            bare.setPageStep(bar->pageStep());
+            bare.setSingleStep(bar->singleStep());
+            bare.setValue(bar->value());
+            const QString where = QStringLiteral("%1, record %2, range %3, page step %4, at %5")
+                                      .arg(pane->objectName())
+                                      .arg(row.query->RecNo())
+                                      .arg(bar->maximum())
+                                      .arg(bar->pageStep())
+                                      .arg(bar->value());
+            QVERIFY2(bar->grab().toImage().convertToFormat(QImage::Format_ARGB32) ==
+                         bare.grab().toImage().convertToFormat(QImage::Format_ARGB32),
+                     qPrintable(where));
+        }
+    }
 }
 
 // --- Persian on screen
