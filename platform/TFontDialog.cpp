@@ -186,6 +186,23 @@ bool TFontDialog::Execute()
     return confirmed;
 }
 
+QString faceName(const QFont& font)
+{
+    // Font matching names the face on Linux. On Windows it leaves the name
+    // empty, and Qt's generic name, translated with the program, is none of
+    // the names the family gives its faces: the face is looked up instead.
+    const QString matched = QFontInfo(font).styleName();
+    if (!matched.isEmpty())
+        return matched;
+    const QString family = QFontInfo(font).family();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::weight(family, style) == int(font.weight())
+            && QFontDatabase::italic(family, style) == font.italic())
+            return style;
+    }
+    return {};
+}
+
 void TFontDialog::showFont()
 {
     QFont shown = qtFont(Font);
@@ -196,7 +213,7 @@ void TFontDialog::showFont()
     // family's first face. Name the face that font matching picks instead.
     QFont face = shown;
     face.setFamily(shownFamily);
-    shown.setStyleName(QFontInfo(face).styleName());
+    shown.setStyleName(faceName(face));
     chooser->setCurrentFont(shown);
     selectValue(colours, Font.Color, QStringLiteral("سفارشی"));
     selectValue(scripts, Font.Charset, QStringLiteral("دیگر"));

@@ -6,12 +6,17 @@
 #include "platform/TFont.h"
 
 #include <QDialog>
+#include <QFont>
 
 #include <functional>
 
 class QComboBox;
 class QFontDialog;
 class QLineEdit;
+
+// The name a family gives its face of the font's weight and slant, as the
+// dialog lists it ("Book", "Bold Italic"...).
+QString faceName(const QFont& font);
 
 class TFontDialog : public QDialog {
     Q_OBJECT

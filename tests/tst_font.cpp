@@ -29,7 +29,7 @@ QFontDialog* chooser(TFontDialog& dialog) { return dialog.findChild<QFontDialog*
 // shows it ("Book", "Regular").
 void choose(TFontDialog& dialog, QFont font, TColor colour)
 {
-    font.setStyleName(QFontInfo(font).styleName());
+    font.setStyleName(faceName(font));
     chooser(dialog)->setCurrentFont(font);
     auto* colours = dialog.findChild<QComboBox*>("FontColor");
     colours->setCurrentIndex(colours->findData(colour));
