@@ -233,6 +233,9 @@ void FontTest::eachViewItsOwnFont()
     QCOMPARE(PaneFont(answerPane("kolliyat")), chosen);
     for (const char* other : {"moghadamat", "vajeb", "mostahab", "namaz", "motefareghe", "jamkol"})
         QCOMPARE(PaneFont(answerPane(other)), loadFont);
+    // Opened again on the bold font and confirmed as it stands, it stays bold.
+    openSettings([](TFontDialog&) { return true; });
+    QCOMPARE(PaneFont(answerPane("kolliyat")), chosen);
 }
 
 void FontTest::cancel()
