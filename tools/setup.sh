@@ -23,8 +23,10 @@ install_missing_packages() {
   echo "Installing: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  # Another installer may hold the package lock: wait for it rather than fail.
+  local wait_for_lock=(-o DPkg::Lock::Timeout=600)
+  $sudo apt-get "${wait_for_lock[@]}" update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_for_lock[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
 build_nivara() {
