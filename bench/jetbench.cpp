@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     std::printf("|---|---:|---:|---:|---:|\n");
     for (const QString& file : files) {
         const QString path = QFileInfo(file).absoluteFilePath();
-        platform::AccessCopyFolder folder;
+        platform::AccessCopyFolder folder(path);
         const QString copy = platform::copyJetBook(path, folder);
         std::vector<double> jet, sqlite;
         for (int i = 0; i < samples; ++i) {

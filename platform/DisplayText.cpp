@@ -2,12 +2,26 @@
 
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
 // A tooltip is for a title cut off in its list: its first lines suffice.
 constexpr qsizetype tipCharacters = 1000;
 constexpr QChar zeroWidthSpace(0x200B);
+
+// Where the `count`th line break of `text` stands; -1 when it has fewer.
+qsizetype indexOfLineBreak(QStringView text, qsizetype count)
+{
+    qsizetype at = -1;
+    for (qsizetype found = 0; found < count; ++found) {
+        at = text.indexOf(QLatin1Char('\n'), at + 1);
+        if (at < 0)
+            return -1;
+    }
+    return at;
+}
 } // namespace
 
 QString withBreaksInLongRuns(const QString& text)
@@ -41,6 +55,17 @@ QString beginningOf(const QString& text, qsizetype characters)
     if (text[end].isLowSurrogate())
         --end;
     return text.left(end) + QChar(0x2026);
+}
+
+QString paneText(QString field)
+{
+    field.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    field.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    qsizetype end = std::min(field.size(), longestPaneText);
+    const qsizetype lastLineEnd = indexOfLineBreak(QStringView(field).first(end), mostPaneLines);
+    if (lastLineEnd >= 0)
+        end = lastLineEnd;
+    return withBreaksInLongRuns(beginningOf(field, end));
 }
 
 QString plainTextTip(const QString& text)

@@ -1,5 +1,8 @@
 #include "platform/PersianLike.h"
 
+#include "platform/EngineUtf8.h"
+#include "platform/StatementDeadline.h"
+
 #include <sqlite3.h>
 
 #include <array>
@@ -9,7 +12,9 @@
 namespace platform {
 namespace {
 
-using CodePoint = std::uint32_t;
+using engineutf8::CodePoint;
+using engineutf8::decodeNonAscii;
+using engineutf8::readRaw;
 
 // What a character folds to when it is no character of the folded text.
 constexpr CodePoint kNothing = 0xFFFFFFFFu;
@@ -57,40 +62,6 @@ CodePoint foldNonAscii(CodePoint c)
     if (c - kArabicFirst < kArabicFolds.size())
         return kArabicFolds[c - kArabicFirst];
     return c == kZeroWidthNonJoiner ? kNothing : c;
-}
-
-// Payload bits of a UTF-8 lead byte 0xC0..0xFF.
-constexpr unsigned char kLeadBits[64] = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f,
-    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f,
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f,
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x00, 0x01, 0x02, 0x03, 0x00, 0x01, 0x00, 0x00,
-};
-
-// Decodes the character at `z` (not ASCII) and moves past it. Malformed
-// text is read exactly as SQLite reads it, so that like sees the same
-// characters as the rest of the engine: a stray continuation byte is a
-// character of its own, and overlong forms, surrogates and U+FFFE/U+FFFF
-// read as U+FFFD.
-inline CodePoint decodeNonAscii(const unsigned char*& z)
-{
-    CodePoint c = *z++;
-    if (c < 0xC0)
-        return c;
-    c = kLeadBits[c - 0xC0];
-    while ((*z & 0xC0) == 0x80)
-        c = (c << 6) + (0x3F & *z++);
-    if (c < 0x80 || (c & 0xFFFFF800u) == 0xD800 || (c & 0xFFFFFFFEu) == 0xFFFE)
-        c = 0xFFFD;
-    return c;
-}
-
-// The next character of the raw text, 0 at its end (where `z` stays).
-inline CodePoint readRaw(const unsigned char*& z)
-{
-    if (*z < 0x80)
-        return *z ? *z++ : 0;
-    return decodeNonAscii(z);
 }
 
 // The next character of the folded text, 0 at its end.
@@ -171,11 +142,15 @@ inline Token readToken(const unsigned char*& p, const PatternSyntax& syntax, Cod
     }
 }
 
+enum class Match { No, Yes, OutOfTime };
+
 // Whether the folded `text` matches the folded `pattern`. Iterative: on a
 // mismatch it only goes back to the last `%`, letting that `%` take one
 // more run of text up to the next place where the character that follows
 // the `%` occurs; going further back could never match where this fails.
-bool matches(const unsigned char* pattern, const unsigned char* text, const PatternSyntax& syntax)
+// Each going back costs the text compared since the last one, so a pattern
+// and a text of megabytes meet the statement's deadline.
+Match matches(const unsigned char* pattern, const unsigned char* text, const PatternSyntax& syntax, WorkMeter& meter)
 {
     const unsigned char* p = pattern;
     const unsigned char* t = text;
@@ -190,27 +165,29 @@ bool matches(const unsigned char* pattern, const unsigned char* text, const Patt
             // A run of % and _ takes the _ characters at once, then any run.
             while ((token = readToken(p, syntax, c)) == Token::AnyRun || token == Token::AnyOne)
                 if (token == Token::AnyOne && readFolded(t) == 0)
-                    return false;
+                    return Match::No;
             if (token == Token::End)
-                return true;
+                return Match::Yes;
             if (token == Token::Unmatchable)
-                return false;
+                return Match::No;
             anchor = c;
             afterAnchor = p;
             retryFrom = t;
         } else if (token == Token::Unmatchable) {
-            return false;
+            return Match::No;
         } else {
             const CodePoint have = readFolded(t);
             if (token == Token::End && have == 0)
-                return true;
+                return Match::Yes;
             if (token != Token::End && have != 0 && (token == Token::AnyOne || have == c))
                 continue;
             if (!afterAnchor)
-                return false;
+                return Match::No;
         }
+        if (meter.spend(t - retryFrom + 1))
+            return Match::OutOfTime;
         if (!skipPast(retryFrom, anchor))
-            return false;
+            return Match::No;
         t = retryFrom;
         p = afterAnchor;
     }
@@ -251,18 +228,24 @@ void persianLike(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     const unsigned char* pattern = sqlite3_value_text(argv[0]);
     const unsigned char* text = sqlite3_value_text(argv[1]);
-    if (pattern && text)
-        sqlite3_result_int(context, matches(pattern, text, syntax));
+    if (!pattern || !text)
+        return;
+    WorkMeter meter(static_cast<const StatementDeadline*>(sqlite3_user_data(context)));
+    const Match match = matches(pattern, text, syntax, meter);
+    if (match == Match::OutOfTime)
+        sqlite3_result_error_code(context, SQLITE_INTERRUPT);
+    else
+        sqlite3_result_int(context, match == Match::Yes);
 }
 
 }
 
-int registerPersianLike(sqlite3* db)
+int registerPersianLike(sqlite3* db, const StatementDeadline* deadline)
 {
     // Innocuous as well: it has no side effects, so stored views may use it.
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     for (int argc : {2, 3}) {
-        const int rc = sqlite3_create_function_v2(db, "like", argc, flags, nullptr, persianLike,
+        const int rc = sqlite3_create_function_v2(db, "like", argc, flags, const_cast<StatementDeadline*>(deadline), persianLike,
                                                   nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             return rc;

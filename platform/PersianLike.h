@@ -24,12 +24,18 @@
 // like back in its place. Since the function is not the built-in, SQLite
 // never rewrites a like into an index range search: every row is compared.
 
+// One call stops with "interrupted" once the statement's time is up, as
+// the engine stops a statement between its steps.
+
 struct sqlite3;
 
 namespace platform {
 
-// Registers like(pattern, text) and like(pattern, text, escape) on `db`.
-// Returns SQLITE_OK, or the error code of the registration that failed.
-int registerPersianLike(sqlite3* db);
+struct StatementDeadline;
+
+// Registers like(pattern, text) and like(pattern, text, escape) on `db`;
+// `deadline`, which may be null, must outlive the connection. Returns
+// SQLITE_OK, or the error code of the registration that failed.
+int registerPersianLike(sqlite3* db, const StatementDeadline* deadline = nullptr);
 
 }

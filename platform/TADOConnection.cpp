@@ -4,6 +4,8 @@
 #include "platform/Exceptions.h"
 #include "platform/PersianLike.h"
 #include "platform/ReadOnlyBookVfs.h"
+#include "platform/StatementDeadline.h"
+#include "platform/StringFunctions.h"
 #include "platform/jet/JetBook.h"
 
 #include <sqlite3.h>
@@ -104,6 +106,7 @@ struct TADOConnection::Book {
     std::unique_ptr<platform::AccessCopyFolder> copyFolder;
     QString accessFile;
     FileStamp accessStamp;
+    platform::StatementDeadline deadline;
 
     ~Book()
     {
@@ -175,11 +178,10 @@ std::unique_ptr<TADOConnection::Book> TADOConnection::openBook(const QString& pa
     // The engine is chosen by the file's first bytes, never by its name.
     refuseIfNotARegularFile(path);
     QString file = path;
-    platform::removeAbandonedCopyFolders();
     if (platform::isJetFile(path)) {
         opened->accessFile = path;
         opened->accessStamp = stampOf(path);
-        opened->copyFolder = std::make_unique<platform::AccessCopyFolder>();
+        opened->copyFolder = std::make_unique<platform::AccessCopyFolder>(path);
         file = platform::copyJetBook(path, *opened->copyFolder);
     }
     opened->qtName = QStringLiteral("nivara-%1").arg(++serial);
@@ -193,8 +195,12 @@ std::unique_ptr<TADOConnection::Book> TADOConnection::openBook(const QString& pa
     bound(opened->db);
     // SQLite reads a file lazily: make it show now whether it is a database.
     runOrThrow(opened->db, "PRAGMA query_only=1; PRAGMA temp_store=MEMORY; SELECT count(*) FROM sqlite_master");
-    // Titles and answers match the way Persian readers type.
-    platform::registerPersianLike(opened->db);
+    // Titles and answers match the way Persian readers type. That function
+    // and the engine's string functions whose one call can outlast a
+    // statement's time look at that time as they go.
+    opened->deadline = {[](const void* self) { return onProgress(const_cast<void*>(self)) != 0; }, this};
+    platform::registerPersianLike(opened->db, &opened->deadline);
+    platform::registerStringFunctions(opened->db, &opened->deadline);
     return opened;
 }
 

@@ -94,12 +94,7 @@ void TDBMemo::bind(TDataSource* source, const QString& field)
 
 void TDBMemo::showField()
 {
-    // Whatever line breaks the book stored (CR LF, LF or CR), each is one
-    // line break in the pane.
-    QString text = link.fieldText();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    paneLayout->replaceText(*this, platform::withBreaksInLongRuns(text));
+    paneLayout->replaceText(*this, platform::paneText(link.fieldText()));
 }
 
 // --- TDBGrid

@@ -10,12 +10,15 @@
 #include <QHash>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 #include <csignal>
-#include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
 #include "platform/WindowsCalls.h"
@@ -32,6 +35,7 @@ constexpr int copyTimeLimitMs = 30000;
 // Copy folders are named so that a later reader knows them.
 const QString copyFolderPrefix = QStringLiteral("nivara-access-");
 const QString ownerLockName = QStringLiteral("owner.lock");
+const QString copyFileName = QStringLiteral("book.sqlite");
 // A folder whose owner has not yet made its lock file is that young.
 constexpr qint64 unlockedFolderGraceSecs = 60;
 // The reader's own reason is the last line of its error output; only the
@@ -89,7 +93,7 @@ void startConverter(QProcess& child, const QStringList& arguments)
 // output only the tail is kept, however much the library writes.
 QString runConverter(const QString& jetPath, const AccessCopyFolder& folder)
 {
-    const QString copyPath = folder.filePath(QStringLiteral("book.sqlite"));
+    const QString copyPath = folder.filePath(copyFileName);
     QProcess child;
     QByteArray errorTail;
     QObject::connect(&child, &QProcess::readyReadStandardError, [&] {
@@ -97,6 +101,9 @@ QString runConverter(const QString& jetPath, const AccessCopyFolder& folder)
         if (errorTail.size() > reasonTailBytes)
             errorTail = errorTail.right(reasonTailBytes);
     });
+    // Whatever the converter's engine puts in its current folder goes into
+    // the copy's.
+    child.setWorkingDirectory(folder.path());
     startConverter(child, {jetPath, copyPath});
     if (!child.waitForStarted())
         throw EDatabaseError(QStringLiteral("The Access database reader could not be started: ") + child.errorString());
@@ -130,6 +137,84 @@ QHash<QString, FailedCopy>& failedCopies()
     return failed;
 }
 
+// The system's temporary folder as a canonical path, if it is one that a
+// copy may go in; otherwise empty, with the reason in `why`. Qt names no
+// folder (or the current one) when the variable that names it is empty or
+// names nothing, and the book's own folder must stay as it is.
+QString temporaryFolderFor(const QString& bookPath, QString* why)
+{
+    const QString named = QDir::tempPath();
+    const QFileInfo folder(named);
+    if (named.isEmpty() || !folder.isAbsolute() || !folder.exists()) {
+        *why = QStringLiteral("the system names no temporary folder that exists");
+        return {};
+    }
+    if (!folder.isDir()) {
+        *why = QStringLiteral("%1 is not a folder").arg(QDir::toNativeSeparators(named));
+        return {};
+    }
+    const QFileInfo canonical(folder.canonicalFilePath());
+    if (canonical == QFileInfo(QFileInfo(bookPath).absolutePath())) {
+        *why = QStringLiteral("the temporary folder %1 is the book's own folder").arg(QDir::toNativeSeparators(named));
+        return {};
+    }
+    return canonical.filePath();
+}
+
+bool ownedByThisUser(const QFileInfo& entry)
+{
+#ifdef Q_OS_UNIX
+    return entry.ownerId() == uint(geteuid());
+#else
+    // Windows gives each user a temporary folder of their own.
+    Q_UNUSED(entry);
+    return true;
+#endif
+}
+
+// A folder that a reader made: named as readers name them, owned by this
+// user, and itself a folder, not a link to one.
+bool isCopyFolder(const QFileInfo& entry)
+{
+    static const QRegularExpression readersName(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(copyFolderPrefix) + QStringLiteral("[A-Za-z0-9]{6}")));
+    return readersName.match(entry.fileName()).hasMatch() && entry.isDir() && !entry.isSymLink()
+        && !entry.isJunction() && ownedByThisUser(entry);
+}
+
+// Removes what a reader puts in its copy folder, then the folder if that
+// left it empty: whatever else is there was not made by a reader.
+void removeCopyFolder(const QString& path)
+{
+    const QDir folder(path);
+    for (const QString& name : {ownerLockName, copyFileName})
+        QFile::remove(folder.filePath(name));
+    QDir().rmdir(path);
+}
+
+// Removes the copy folders in `temporary` that no running reader owns.
+void removeAbandonedCopyFolders(const QString& temporary)
+{
+    const QFileInfoList entries = QDir(temporary).entryInfoList(
+        {copyFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo& found : entries) {
+        if (!isCopyFolder(found))
+            continue;
+        const QString lockPath = QDir(found.absoluteFilePath()).filePath(ownerLockName);
+        if (!QFileInfo::exists(lockPath)) {
+            if (found.lastModified().secsTo(QDateTime::currentDateTime()) > unlockedFolderGraceSecs)
+                removeCopyFolder(found.absoluteFilePath());
+            continue;
+        }
+        // A lock whose process is gone is taken at once.
+        QLockFile lock(lockPath);
+        if (lock.tryLock(0)) {
+            lock.unlock();
+            removeCopyFolder(found.absoluteFilePath());
+        }
+    }
+}
+
 } // namespace
 
 bool isJetFile(const QString& path)
@@ -158,14 +243,21 @@ QString copyJetBook(const QString& jetPath, const AccessCopyFolder& folder)
     }
 }
 
-AccessCopyFolder::AccessCopyFolder()
-    : folder(std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + copyFolderPrefix
-                                             + QStringLiteral("XXXXXX")))
+AccessCopyFolder::AccessCopyFolder(const QString& bookPath)
 {
-    if (!folder->isValid())
+    const QString temporary = temporaryFolderFor(bookPath, &missing);
+    if (temporary.isEmpty())
         return;
+    removeAbandonedCopyFolders(temporary);
+    folder = std::make_unique<QTemporaryDir>(temporary + QLatin1Char('/') + copyFolderPrefix + QStringLiteral("XXXXXX"));
+    if (!folder->isValid()) {
+        missing = QStringLiteral("no folder can be made in %1 (%2)").arg(QDir::toNativeSeparators(temporary),
+                                                                         folder->errorString());
+        return;
+    }
     owner = std::make_unique<QLockFile>(folder->filePath(ownerLockName));
-    owner->tryLock(0);
+    if (!owner->tryLock(0))
+        missing = QStringLiteral("its lock file could not be made");
 }
 
 AccessCopyFolder::~AccessCopyFolder()
@@ -176,39 +268,22 @@ AccessCopyFolder::~AccessCopyFolder()
 
 bool AccessCopyFolder::isValid() const
 {
-    return folder->isValid() && owner && owner->isLocked();
+    return missing.isEmpty();
 }
 
 QString AccessCopyFolder::errorString() const
 {
-    return folder->isValid() ? QStringLiteral("its lock file could not be made") : folder->errorString();
+    return missing;
+}
+
+QString AccessCopyFolder::path() const
+{
+    return folder ? folder->path() : QString();
 }
 
 QString AccessCopyFolder::filePath(const QString& name) const
 {
-    return folder->filePath(name);
-}
-
-void removeAbandonedCopyFolders()
-{
-    const QFileInfoList folders = QDir(QDir::tempPath())
-                                      .entryInfoList({copyFolderPrefix + QLatin1Char('*')},
-                                                     QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QFileInfo& found : folders) {
-        QDir abandoned(found.absoluteFilePath());
-        const QString lockPath = abandoned.filePath(ownerLockName);
-        if (!QFileInfo::exists(lockPath)) {
-            if (found.lastModified().secsTo(QDateTime::currentDateTime()) > unlockedFolderGraceSecs)
-                abandoned.removeRecursively();
-            continue;
-        }
-        // A lock whose process is gone is taken at once.
-        QLockFile lock(lockPath);
-        if (lock.tryLock(0)) {
-            lock.unlock();
-            abandoned.removeRecursively();
-        }
-    }
+    return folder ? folder->filePath(name) : QString();
 }
 
 } // namespace platform
