@@ -11,16 +11,35 @@ namespace {
 constexpr qsizetype tipCharacters = 1000;
 constexpr QChar zeroWidthSpace(0x200B);
 
-// Where the `count`th line break of `text` stands; -1 when it has fewer.
-qsizetype indexOfLineBreak(QStringView text, qsizetype count)
+constexpr QChar ellipsis(0x2026);
+constexpr QChar replacementCharacter(0xFFFD);
+
+// Characters that a pane's fonts draw at once: Latin and Arabic letters,
+// their marks, and common punctuation. For any other, Qt may search every
+// font of the system, once for each character, when none of the pane's own
+// fonts has it.
+bool drawnAtOnce(char32_t c)
 {
-    qsizetype at = -1;
-    for (qsizetype found = 0; found < count; ++found) {
-        at = text.indexOf(QLatin1Char('\n'), at + 1);
-        if (at < 0)
-            return -1;
+    const auto within = [c](char32_t first, char32_t end) { return c >= first && c < end; };
+    return c < 0x0250 || within(0x0300, 0x0370) || within(0x0600, 0x0700) || within(0x0750, 0x0780)
+        || within(0x08A0, 0x0900) || within(0x2000, 0x2070) || within(0xFB50, 0xFE00) || within(0xFE70, 0xFF00)
+        || c == replacementCharacter.unicode();
+}
+
+// Characters no font draws: controls other than a line break or a tab,
+// surrogates that are not a pair, private and unassigned code points.
+bool drawnByNoFont(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+        return c != '\n' && c != '\t';
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+        return true;
+    default:
+        return false;
     }
-    return at;
 }
 } // namespace
 
@@ -61,11 +80,29 @@ QString paneText(QString field)
 {
     field.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     field.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    qsizetype end = std::min(field.size(), longestPaneText);
-    const qsizetype lastLineEnd = indexOfLineBreak(QStringView(field).first(end), mostPaneLines);
-    if (lastLineEnd >= 0)
-        end = lastLineEnd;
-    return withBreaksInLongRuns(beginningOf(field, end));
+    QString shown;
+    shown.reserve(std::min(field.size(), longestPaneText) + 1);
+    qsizetype lines = 1;
+    qsizetype others = 0;
+    for (qsizetype i = 0; i < field.size();) {
+        char32_t c = field[i].unicode();
+        qsizetype width = 1;
+        if (field[i].isHighSurrogate() && i + 1 < field.size() && field[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(field[i], field[i + 1]);
+            width = 2;
+        }
+        if (shown.size() + width > longestPaneText || (c == '\n' && ++lines > mostPaneLines)
+            || (!drawnAtOnce(c) && ++others > mostOtherCharacters)) {
+            shown += ellipsis;
+            break;
+        }
+        if (drawnByNoFont(c))
+            shown += replacementCharacter;
+        else
+            shown.append(field.constData() + i, width);
+        i += width;
+    }
+    return withBreaksInLongRuns(shown);
 }
 
 QString plainTextTip(const QString& text)

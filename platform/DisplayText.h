@@ -17,12 +17,15 @@ constexpr qsizetype longestUnbrokenRun = 1000;
 // out; titles of a few thousand characters are shown whole.
 constexpr qsizetype longestShownTitle = 10000;
 
-// The most characters and lines of a field that a pane lays out. Laying
-// text out costs Qt time and memory for every character and, far more, for
-// every line; an answer of a megabyte, or of thousands of paragraphs, is
-// shown whole.
+// The most characters and lines of a field that a pane lays out, and of
+// those the most outside the Latin and Arabic scripts and common
+// punctuation. Laying text out costs Qt time and memory for every
+// character, far more for every line, and most for a character none of the
+// pane's fonts has. An answer of a megabyte, of thousands of paragraphs, or
+// with words of other scripts is shown whole.
 constexpr qsizetype longestPaneText = 2'000'000;
 constexpr qsizetype mostPaneLines = 20'000;
+constexpr qsizetype mostOtherCharacters = 5'000;
 
 // `text` with a zero-width space after every `longestUnbrokenRun`
 // characters of a run without a space; the text itself when it has no
@@ -34,9 +37,10 @@ QString withBreaksInLongRuns(const QString& text);
 QString beginningOf(const QString& text, qsizetype characters);
 
 // A field's text as a pane shows it: each stored line break (CR LF, LF or
-// CR) is one line break; a text of more than `mostPaneLines` lines or
-// `longestPaneText` characters shows its beginning up to that bound,
-// followed by an ellipsis; and long runs get their break opportunities.
+// CR) is one line break; a character that no font draws is shown as U+FFFD;
+// a text beyond one of the bounds above shows its beginning up to that
+// bound, followed by an ellipsis; and long runs get their break
+// opportunities.
 QString paneText(QString field);
 
 // A tooltip that shows a book's text as plain text, whatever marks it

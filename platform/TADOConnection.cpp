@@ -26,6 +26,8 @@ namespace {
 // How often a wait for another program's lock looks again.
 constexpr int lockPollMilliseconds = 10;
 
+TADOConnection::LockPause lockPause = &sqlite3_sleep;
+
 QString connectionSetting(const QString& connectionString, const QString& key)
 {
     for (const QString& part : connectionString.split(QLatin1Char(';'))) {
@@ -223,21 +225,25 @@ void TADOConnection::bound(sqlite3* engine)
 }
 
 // A lock is waited for once per event: after one wait has run out, every
-// statement of the same event gives up at once.
+// statement of the same event gives up at once. Every attempt but the first
+// follows one pause, so the attempts measure the wait.
 int TADOConnection::onLocked(void* connection, int attempt)
 {
     auto* self = static_cast<TADOConnection*>(connection);
     if (self->lockWaitSpent)
         return 0;
-    if (attempt == 0)
-        self->lockClock.start();
-    if (self->lockClock.hasExpired(self->lockWaitMs)) {
+    if (attempt * lockPollMilliseconds >= self->lockWaitMs) {
         self->lockWaitSpent = true;
         self->untilTheNextEvent([self] { self->lockWaitSpent = false; });
         return 0;
     }
-    sqlite3_sleep(lockPollMilliseconds);
+    lockPause(lockPollMilliseconds);
     return 1;
+}
+
+void TADOConnection::setLockPause(LockPause pause)
+{
+    lockPause = pause ? pause : &sqlite3_sleep;
 }
 
 int TADOConnection::onStatementStart(unsigned, void* connection, void*, void*)

@@ -59,6 +59,11 @@ public:
     void setLockWait(int milliseconds) { lockWaitMs = milliseconds; }
     int lockWait() const { return lockWaitMs; }
 
+    // How a wait for a lock pauses between its attempts (sqlite3_sleep); a
+    // test counts the pauses instead of waiting. Null restores the default.
+    using LockPause = int (*)(int milliseconds);
+    static void setLockPause(LockPause pause);
+
 private:
     struct Book;
     void open();
@@ -76,7 +81,6 @@ private:
     std::unique_ptr<Book> book;
     std::optional<QString> refusal;
     QElapsedTimer statementClock;
-    QElapsedTimer lockClock;
     bool lockWaitSpent = false;
     int lockWaitMs;
 };

@@ -12,9 +12,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
-// Every entry under `path`, with size, modification time and content hash,
-// and the directories' own modification times (a file made and removed
-// again still changes them).
+// Every entry under `path`, with kind, mode, owner, size, modification time
+// and content hash, and the directories' own modification times (a file
+// made and removed again still changes them).
 inline QStringList directoryState(const QString& path)
 {
     const QDir root(path);
@@ -26,6 +26,10 @@ inline QStringList directoryState(const QString& path)
         QString entry = root.relativeFilePath(info.filePath());
         entry += QStringLiteral("%1 modified %2").arg(info.isDir() ? QStringLiteral("/") : QString())
                      .arg(info.lastModified().toMSecsSinceEpoch());
+        entry += QStringLiteral(" mode %1 owner %2%3")
+                     .arg(int(info.permissions()), 0, 16)
+                     .arg(info.ownerId())
+                     .arg(info.isSymLink() ? QStringLiteral(" link to ") + info.symLinkTarget() : QString());
         if (info.isFile()) {
             QFile file(info.filePath());
             file.open(QIODevice::ReadOnly);

@@ -12,6 +12,7 @@
 #include "jamkol/startup.h"
 #include "platform/DBControls.h"
 #include "platform/Events.h"
+#include "platform/TDBMemo.h"
 #include "platform/TADODataSet.h"
 
 #include <sqlite3.h>
@@ -211,6 +212,7 @@ struct Hostile {
     QStringList boxes; // patterns of the boxes' texts, in order
     QString firstTitle; // what the kolliyat view shows first, if it opens
     int kolliyatRows = -1; // its rows, if they are known
+    std::function<void()> afterwards = {}; // what else must hold once the program has ended
 };
 
 QStringList times(int count, const QString& pattern)
@@ -260,6 +262,155 @@ void useEveryView(Tmain& window)
     QCoreApplication::processEvents();
 }
 
+// An Access book, copied into a temporary SQLite book when it is opened.
+void accessBook(const QString& folder)
+{
+    const QByteArray sample =
+        readBytes(qEnvironmentVariable("NIVARA_SOURCE_DIR") + "/../shared/fixtures/jet/ASampleDatabase.accdb");
+    QVERIFY(!sample.isEmpty());
+    writeBytes(folder + "/namaz.mdb", sample);
+}
+
+// The system's temporary folder, as this process and its children see it.
+void setTemporaryFolder(const QString& path)
+{
+    qputenv("TMPDIR", QFile::encodeName(path));
+    qputenv("TMP", QFile::encodeName(path)); // on Windows
+    qputenv("TEMP", QFile::encodeName(path));
+}
+
+// A folder named as a reader names its copy folders, holding a user's file.
+void usersLookalikeFolder(const QString& in, const QString& name)
+{
+    QVERIFY(QDir(in).mkpath(name));
+    writeBytes(in + "/" + name + "/notes.txt", "a user's own notes");
+}
+
+// A folder that a reader made and left behind when it crashed: its lock
+// file and its copy, older than a running reader's.
+void abandonedCopyFolder(const QString& in, const QString& name)
+{
+    QVERIFY(QDir(in).mkpath(name));
+    writeBytes(in + "/" + name + "/book.sqlite", "SQLite format 3");
+    // A lock file that has not been touched for an hour is stale, whoever
+    // wrote it.
+    QFile lock(in + "/" + name + "/owner.lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write("999999\nnivara\n\n");
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+// The names in a folder that start as copy folders' names.
+QStringList copyFoldersIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList({"nivara-access-*"}, QDir::AllEntries | QDir::System | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+// The kolliyat record titled `title` gets `bytes` as its answer, stored as
+// text (whatever its encoding) or as a blob.
+enum class Stored { AsText, AsBlob };
+void answerOf(const QString& folder, const QString& title, const QByteArray& bytes, Stored stored)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(folder + "/namaz.mdb").constData(), &db), SQLITE_OK);
+    sqlite3_stmt* update = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "UPDATE kolliyat SET pasokh = ?1 WHERE kholase = ?2", -1, &update, nullptr),
+             SQLITE_OK);
+    if (stored == Stored::AsText)
+        sqlite3_bind_text(update, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_blob(update, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    const QByteArray utf8Title = title.toUtf8();
+    sqlite3_bind_text(update, 2, utf8Title.constData(), int(utf8Title.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(update);
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_DONE);
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(20);
+    generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// A text of megabytes as a statement computes it: `characters` copies of
+// the letter a.
+QString lettersA(int characters)
+{
+    return QStringLiteral("replace(hex(zeroblob(%1)), '0', 'a')").arg(characters / 2);
+}
+
+// A kolliyat view whose one value is `expression` over `a`, a text of 16
+// million letters.
+QString oneSlowCall(const QString& expression)
+{
+    return viewInsteadOf("kolliyat", QStringLiteral("SELECT %1 AS kholase, 'q' AS porsesh, 'a' AS pasokh, "
+                                                    "'f' AS pavaraghi FROM (SELECT %2 AS a)")
+                                         .arg(expression, lettersA(16000000)));
+}
+
+// No pane lays out more than a bounded text, whatever its field holds.
+void checkPanesAreBounded(Tmain& window)
+{
+    for (const TDBMemo* pane : window.findChildren<TDBMemo*>()) {
+        QVERIFY2(pane->document()->blockCount() <= 20000, qPrintable(pane->objectName()));
+        // The pane's own break opportunities aside, and its ellipsis.
+        const QString shown = pane->toPlainText().remove(QChar(0x200B));
+        QVERIFY2(shown.size() <= 2000000 + 1, qPrintable(pane->objectName()));
+    }
+}
+
+// Starts the program on the book the recipe makes and uses every view.
+void startOn(const Hostile& hostile)
+{
+    static bool started = false;
+    if (started)
+        QSKIP("the program starts once per process: run one row at a time (function:<row>)");
+    started = true;
+
+    QTemporaryDir folder;
+    hostile.recipe(folder.path());
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList before = directoryState(folder.path());
+    QVERIFY(QDir::setCurrent(folder.path()));
+
+    Watchdog watchdog(QString::fromLatin1(QTest::currentDataTag()));
+    BoxRecorder recorder;
+    startUp();
+    QVERIFY(Unit1::main);
+    Tmain& window = *Unit1::main;
+    const QString firstTitle = window.view("kolliyat").query->FieldText("kholase");
+    const int kolliyatRows = window.view("kolliyat").query->RecordCount();
+
+    // One box may stand for several when their texts are joined.
+    const QString shown = recorder.texts().join(QString());
+    const QString expected = "^" + hostile.boxes.join(QString()) + "$";
+    QVERIFY2(QRegularExpression(expected, QRegularExpression::DotMatchesEverythingOption).match(shown).hasMatch(),
+             qPrintable(QStringLiteral("boxes: %1\nexpected: %2").arg(recorder.texts().join(" | ").left(2000), expected)));
+    if (!hostile.firstTitle.isEmpty())
+        QCOMPARE(firstTitle, hostile.firstTitle);
+    if (hostile.kolliyatRows >= 0)
+        QCOMPARE(kolliyatRows, hostile.kolliyatRows);
+
+    // Whatever boxes the views' failures show from here on, the program
+    // runs on.
+    useEveryView(window);
+    if (QTest::currentTestFailed())
+        return;
+    checkPanesAreBounded(window);
+    shutDown();
+    QCOMPARE(directoryState(folder.path()), before);
+    if (hostile.afterwards)
+        hostile.afterwards();
+    qInfo("peak resident memory: %lld MB", watchdog.peak() >> 20);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Hostile)
@@ -269,6 +420,12 @@ class TestHostile : public QObject {
 private slots:
     void books_data();
     void books();
+    void temporaryFolders_data();
+    void temporaryFolders();
+    void values_data();
+    void values();
+    void slowCalls_data();
+    void slowCalls();
 };
 
 void TestHostile::books_data()
@@ -399,47 +556,178 @@ void TestHostile::books_data()
         {anyMessage}, {}};
 }
 
+// An Access book is copied into the system's temporary folder and nowhere
+// else: without one that exists and can be written, the book is refused.
+// Cleaning up after crashed readers removes only their own folders.
+void TestHostile::temporaryFolders_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    const QString noFolder = "(" + escaped("No temporary folder for the copy of the book: ") + "[^\\n]*?)+";
+    const QString anyMessage = ".+";
+    // Each row leaves a user's folder named like a copy folder beside the
+    // book, as one the earlier reader deleted was.
+    const auto accessBookBeside = [](const QString& f) {
+        accessBook(f);
+        usersLookalikeFolder(f, "nivara-access-Us3r01");
+    };
+    const auto nothingInTheRoot = [] { QCOMPARE(copyFoldersIn("/"), QStringList()); };
+
+    QTest::newRow("missing") << Hostile{
+        [=](const QString& f) {
+            accessBookBeside(f);
+            setTemporaryFolder(f + "-gone");
+        },
+        {noFolder}, {}, -1, nothingInTheRoot};
+    // Qt takes an empty variable as unset: the system's own temporary folder.
+    QTest::newRow("empty") << Hostile{
+        [=](const QString& f) {
+            accessBookBeside(f);
+            setTemporaryFolder({});
+        },
+        {anyMessage}, {}, -1, nothingInTheRoot};
+    QTest::newRow("aFile") << Hostile{
+        [=](const QString& f) {
+            accessBookBeside(f);
+            static QTemporaryDir elsewhere;
+            writeBytes(elsewhere.filePath("file"), "not a folder");
+            setTemporaryFolder(elsewhere.filePath("file"));
+        },
+        {noFolder}, {}, -1, nothingInTheRoot};
+    QTest::newRow("theBooksFolder") << Hostile{
+        [=](const QString& f) {
+            accessBookBeside(f);
+            setTemporaryFolder(f);
+        },
+        {noFolder}, {}, -1, nothingInTheRoot};
+    QTest::newRow("aLinkToTheBooksFolder") << Hostile{
+        [=](const QString& f) {
+            accessBookBeside(f);
+            static QTemporaryDir elsewhere;
+            QVERIFY(QFile::link(f, elsewhere.filePath("link")));
+            setTemporaryFolder(elsewhere.filePath("link"));
+        },
+        {noFolder}, {}, -1, nothingInTheRoot};
+#ifndef Q_OS_WIN
+    // Not even the system's administrator can make a folder there.
+    QTest::newRow("unwritable") << Hostile{
+        [=](const QString& f) {
+            accessBookBeside(f);
+            setTemporaryFolder("/proc");
+        },
+        {noFolder}, {}, -1, nothingInTheRoot};
+#endif
+    // A link to a folder is that folder. Of what lies there, only the
+    // folder of a reader that crashed goes.
+    static QTemporaryDir target;
+    QTest::newRow("aLinkToAFolderWithLookalikes") << Hostile{
+        [=](const QString& f) {
+            accessBookBeside(f);
+            static QTemporaryDir elsewhere;
+            QVERIFY(QFile::link(target.path(), elsewhere.filePath("link")));
+            usersLookalikeFolder(target.path(), "nivara-access-Us3r02");
+            usersLookalikeFolder(target.path(), "nivara-access-notes");
+            usersLookalikeFolder(target.path(), "nivara-access-Us3r03/inside");
+            abandonedCopyFolder(target.path(), "nivara-access-Us3r03");
+            abandonedCopyFolder(target.path(), "nivara-access-Crash1");
+            QVERIFY(QFile::link(f, target.filePath("nivara-access-Link01")));
+            setTemporaryFolder(elsewhere.filePath("link"));
+        },
+        {anyMessage}, {}, -1,
+        [] {
+            QCOMPARE(copyFoldersIn(target.path()),
+                     QStringList({"nivara-access-Link01", "nivara-access-Us3r02", "nivara-access-Us3r03",
+                                  "nivara-access-notes"}));
+            QCOMPARE(QDir(target.filePath("nivara-access-Us3r03")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList({"inside"}));
+            QVERIFY(QFile::exists(target.filePath("nivara-access-Us3r02/notes.txt")));
+        }};
+}
+
+// Fields that a pane could lay out only in minutes or gigabytes: it shows
+// their beginning, and the window is drawn at once.
+void TestHostile::values_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    const auto answer = [](const QByteArray& bytes, Stored stored) {
+        return [=](const QString& f) {
+            bookThen(f, {});
+            answerOf(f, "kolliyat 1", bytes, stored);
+        };
+    };
+    const auto computedAnswer = [](const QString& expression) {
+        return [=](const QString& f) {
+            bookThen(f, QStringLiteral("UPDATE kolliyat SET pasokh = %1 WHERE kholase = 'kolliyat 1';").arg(expression));
+        };
+    };
+    QTest::newRow("eightMillionEmptyLines") << Hostile{answer(QByteArray(8000000, '\n'), Stored::AsText), {}, "kolliyat 1"};
+    QTest::newRow("aMegabyteOfEmptyLines") << Hostile{answer(QByteArray(1 << 20, '\n'), Stored::AsText), {}, "kolliyat 1"};
+    QTest::newRow("fourMillionWindowsLines") << Hostile{answer(QByteArray("\r\n").repeated(4000000), Stored::AsText), {}, "kolliyat 1"};
+    QTest::newRow("linesOfOneLetter") << Hostile{answer(QByteArray("a\n").repeated(8000000), Stored::AsText), {}, "kolliyat 1"};
+    QTest::newRow("thirtyMegabytesOfWords") << Hostile{computedAnswer("replace(hex(zeroblob(6000000)), '00', 'word ')"), {}, "kolliyat 1"};
+    QTest::newRow("thirtyMegabytesOfPersianWords") << Hostile{computedAnswer("replace(hex(zeroblob(3000000)), '00', 'پاسخ ')"), {}, "kolliyat 1"};
+    QTest::newRow("oneWordOf16MillionLetters") << Hostile{answer(QString(16000000, QChar(0x0646)).toUtf8(), Stored::AsText), {}, "kolliyat 1"};
+    QTest::newRow("thirtyMegabyteBlob") << Hostile{answer(randomBytes(30000000), Stored::AsBlob), {}, "kolliyat 1"};
+    QTest::newRow("thirtyMegabytesOfZeroBytes") << Hostile{answer(QByteArray(30000000, '\0'), Stored::AsBlob), {}, "kolliyat 1"};
+    QTest::newRow("fiveMegabytesOfInvalidUtf8") << Hostile{answer(QByteArray(5000000, '\xff'), Stored::AsText), {}, "kolliyat 1"};
+    // Characters for which Qt looks through the system's fonts, one by one.
+    const auto everyCharacterFrom = [](char32_t first, char32_t count, int length) {
+        QString text;
+        for (int i = 0; i < length; ++i) {
+            const char32_t c = first + char32_t(i) % count;
+            text += QStringView(QChar::fromUcs4(c));
+        }
+        return text.toUtf8();
+    };
+    QTest::newRow("twoMillionHanCharacters")
+        << Hostile{answer(everyCharacterFrom(0x4E00, 20000, 2000000), Stored::AsText), {}, "kolliyat 1"};
+    QTest::newRow("aMillionEmoji")
+        << Hostile{answer(everyCharacterFrom(0x1F300, 700, 1000000), Stored::AsText), {}, "kolliyat 1"};
+    QTest::newRow("aMillionPrivateCharacters")
+        << Hostile{answer(everyCharacterFrom(0xE000, 6400, 1000000), Stored::AsText), {}, "kolliyat 1"};
+    QTest::newRow("thirtyMegabytesOfRandomText") << Hostile{answer(randomBytes(30000000), Stored::AsText), {}, "kolliyat 1"};
+}
+
+// A view whose one value is one call of a string function over megabytes
+// ends at the statement's time limit.
+void TestHostile::slowCalls_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    const QString interrupted = "(" + escaped("interrupted.") + ")+";
+    const QString needle = "substr(a, 1, 49000) || 'b'";
+    const auto row = [&](const char* name, const QString& expression) {
+        QTest::newRow(name) << Hostile{[=](const QString& f) { bookThen(f, oneSlowCall(expression)); }, {interrupted}};
+    };
+    row("instr", "instr(a, " + needle + ")");
+    row("instrOfBlobs", "instr(CAST(a AS BLOB), CAST(" + needle + " AS BLOB))");
+    row("replace", "replace(a, " + needle + ", 'x')");
+    row("like", "a LIKE '%' || " + needle);
+    row("likeWithEscape", "like('%' || " + needle + ", a, '!')");
+    row("glob", "a GLOB '*' || " + needle);
+    row("trim", "rtrim(a, replace(hex(zeroblob(500000)), '0', 'b') || 'a')");
+}
+
 void TestHostile::books()
 {
-    static bool started = false;
-    if (started)
-        QSKIP("the program starts once per process: run one row at a time (books:<row>)");
-    started = true;
     QFETCH(Hostile, hostile);
+    startOn(hostile);
+}
 
-    QTemporaryDir folder;
-    hostile.recipe(folder.path());
-    if (QTest::currentTestFailed())
-        return;
-    const QStringList before = directoryState(folder.path());
-    QVERIFY(QDir::setCurrent(folder.path()));
+void TestHostile::temporaryFolders()
+{
+    QFETCH(Hostile, hostile);
+    startOn(hostile);
+}
 
-    Watchdog watchdog(QString::fromLatin1(QTest::currentDataTag()));
-    BoxRecorder recorder;
-    startUp();
-    QVERIFY(Unit1::main);
-    Tmain& window = *Unit1::main;
-    const QString firstTitle = window.view("kolliyat").query->FieldText("kholase");
-    const int kolliyatRows = window.view("kolliyat").query->RecordCount();
+void TestHostile::values()
+{
+    QFETCH(Hostile, hostile);
+    startOn(hostile);
+}
 
-    // One box may stand for several when their texts are joined.
-    const QString shown = recorder.texts().join(QString());
-    const QString expected = "^" + hostile.boxes.join(QString()) + "$";
-    QVERIFY2(QRegularExpression(expected, QRegularExpression::DotMatchesEverythingOption).match(shown).hasMatch(),
-             qPrintable(QStringLiteral("boxes: %1\nexpected: %2").arg(recorder.texts().join(" | ").left(2000), expected)));
-    if (!hostile.firstTitle.isEmpty())
-        QCOMPARE(firstTitle, hostile.firstTitle);
-    if (hostile.kolliyatRows >= 0)
-        QCOMPARE(kolliyatRows, hostile.kolliyatRows);
-
-    // Whatever boxes the views' failures show from here on, the program
-    // runs on.
-    useEveryView(window);
-    if (QTest::currentTestFailed())
-        return;
-    shutDown();
-    QCOMPARE(directoryState(folder.path()), before);
-    qInfo("peak resident memory: %lld MB", watchdog.peak() >> 20);
+void TestHostile::slowCalls()
+{
+    QFETCH(Hostile, hostile);
+    startOn(hostile);
 }
 
 QTEST_MAIN(TestHostile)
