@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
+#include <QTest>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -69,3 +70,23 @@ inline QString writeExclusively(const QString& book, const QString& table)
         book, QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO %1 (kholase) VALUES ('written by another'); COMMIT;")
                   .arg(table));
 }
+
+// Another program that holds the book locked for itself until it ends.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& book)
+    {
+        sqlite3_open_v2(QFile::encodeName(book).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        QCOMPARE(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~LockHolder()
+    {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    sqlite3* db = nullptr;
+};

@@ -73,26 +73,6 @@ public:
     TDBMemo answer{&window, "Memopakolliyat", 0, 230, 300, 60};
 };
 
-// Another program that holds the book locked for itself until it ends.
-class LockHolder {
-public:
-    explicit LockHolder(const QString& book)
-    {
-        sqlite3_open_v2(QFile::encodeName(book).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        QCOMPARE(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    ~LockHolder()
-    {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-private:
-    sqlite3* db = nullptr;
-};
-
 // The time the reader's lock waits would have taken, paused for nothing.
 int waitedMilliseconds = 0;
 int countPause(int milliseconds)

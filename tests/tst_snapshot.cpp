@@ -43,26 +43,6 @@ QStringList titlesReturnedBy(const QString& book, const QString& sql)
     return titles;
 }
 
-// Another program that holds the book locked for itself until it ends.
-class LockHolder {
-public:
-    explicit LockHolder(const QString& book)
-    {
-        sqlite3_open_v2(QFile::encodeName(book).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        QCOMPARE(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    ~LockHolder()
-    {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-private:
-    sqlite3* db = nullptr;
-};
-
 // The record a view shows for row `row` titled `title`, as the state below
 // reads it.
 QString record(int row, const QString& title)
