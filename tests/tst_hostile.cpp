@@ -625,7 +625,8 @@ void TestHostile::temporaryFolders_data()
             static QTemporaryDir elsewhere;
             QVERIFY(QFile::link(target.path(), elsewhere.filePath("link")));
             usersLookalikeFolder(target.path(), "nivara-access-Us3r02");
-            usersLookalikeFolder(target.path(), "nivara-access-notes");
+            // Named otherwise than a reader names its folders.
+            abandonedCopyFolder(target.path(), "nivara-access-notes");
             usersLookalikeFolder(target.path(), "nivara-access-Us3r03/inside");
             abandonedCopyFolder(target.path(), "nivara-access-Us3r03");
             abandonedCopyFolder(target.path(), "nivara-access-Crash1");
@@ -641,6 +642,26 @@ void TestHostile::temporaryFolders_data()
                      QStringList({"inside"}));
             QVERIFY(QFile::exists(target.filePath("nivara-access-Us3r02/notes.txt")));
         }};
+#ifndef Q_OS_WIN
+    // A folder of another user's reader that crashed is that user's to
+    // remove.
+    static QTemporaryDir shared;
+    QTest::newRow("anotherUsersFolder") << Hostile{
+        [=](const QString& f) {
+            accessBook(f);
+            abandonedCopyFolder(shared.path(), "nivara-access-0ther1");
+            for (const QString& path : {"nivara-access-0ther1", "nivara-access-0ther1/owner.lock",
+                                        "nivara-access-0ther1/book.sqlite"})
+                QCOMPARE(lchown(QFile::encodeName(shared.filePath(path)).constData(), 65534, 65534), 0);
+            setTemporaryFolder(shared.path());
+        },
+        {anyMessage}, {}, -1,
+        [] {
+            QCOMPARE(copyFoldersIn(shared.path()), QStringList({"nivara-access-0ther1"}));
+            QCOMPARE(QDir(shared.filePath("nivara-access-0ther1")).entryList(QDir::Files | QDir::Hidden),
+                     QStringList({"book.sqlite", "owner.lock"}));
+        }};
+#endif
 }
 
 // Fields that a pane could lay out only in minutes or gigabytes: it shows
@@ -715,6 +736,10 @@ void TestHostile::books()
 void TestHostile::temporaryFolders()
 {
     QFETCH(Hostile, hostile);
+#ifndef Q_OS_WIN
+    if (QByteArrayView(QTest::currentDataTag()) == "anotherUsersFolder" && geteuid() != 0)
+        QSKIP("only the administrator can give a folder to another user");
+#endif
     startOn(hostile);
 }
 
