@@ -631,13 +631,17 @@ void TestHostile::temporaryFolders_data()
             abandonedCopyFolder(target.path(), "nivara-access-Us3r03");
             abandonedCopyFolder(target.path(), "nivara-access-Crash1");
             QVERIFY(QFile::link(f, target.filePath("nivara-access-Link01")));
+            abandonedCopyFolder(elsewhere.path(), "victim");
+            QVERIFY(QFile::link(elsewhere.filePath("victim"), target.filePath("nivara-access-Link02")));
             setTemporaryFolder(elsewhere.filePath("link"));
         },
         {anyMessage}, {}, -1,
         [] {
             QCOMPARE(copyFoldersIn(target.path()),
-                     QStringList({"nivara-access-Link01", "nivara-access-Us3r02", "nivara-access-Us3r03",
-                                  "nivara-access-notes"}));
+                     QStringList({"nivara-access-Link01", "nivara-access-Link02", "nivara-access-Us3r02",
+                                  "nivara-access-Us3r03", "nivara-access-notes"}));
+            QCOMPARE(QDir(target.filePath("nivara-access-Link02")).entryList(QDir::Files | QDir::Hidden),
+                     QStringList({"book.sqlite", "owner.lock"}));
             QCOMPARE(QDir(target.filePath("nivara-access-Us3r03")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                      QStringList({"inside"}));
             QVERIFY(QFile::exists(target.filePath("nivara-access-Us3r02/notes.txt")));
