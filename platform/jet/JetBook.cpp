@@ -138,9 +138,10 @@ QHash<QString, FailedCopy>& failedCopies()
 }
 
 // The system's temporary folder as a canonical path, if it is one that a
-// copy may go in; otherwise empty, with the reason in `why`. Qt names no
-// folder (or the current one) when the variable that names it is empty or
-// names nothing, and the book's own folder must stay as it is.
+// copy may go in; otherwise empty, with the reason in `why`. When the
+// variable that names it names no folder, Qt's temporary path is empty,
+// which as a path is the current folder, where the book lies; and the
+// book's own folder must stay as it is.
 QString temporaryFolderFor(const QString& bookPath, QString* why)
 {
     const QString named = QDir::tempPath();
