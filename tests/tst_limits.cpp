@@ -40,8 +40,8 @@ QString padding()
         .arg(wholeBookBudget + 1024);
 }
 
-// One view over the kolliyat table of a test book, with its title list,
-// title text and answer pane.
+// One view over the kolliyat table of a test book, with its title list
+// and title text.
 class View {
 public:
     View(const BookSpec& spec, const QString& preparation)
@@ -56,7 +56,6 @@ public:
         source.setDataSet(&query);
         list.bind(&source, "kholase", "titles");
         title.bind(&source, "kholase");
-        answer.bind(&source, "pasokh");
     }
 
     // As the browser window runs it: an error goes to the error box.
@@ -70,7 +69,6 @@ public:
     QWidget window;
     TDBGrid list{&window, "DBkolliyat", 0, 0, 300, 200};
     TDBText title{&window, "DBTextkolliyat", 0, 210, 300, 17};
-    TDBMemo answer{&window, "Memopakolliyat", 0, 230, 300, 60};
 };
 
 // The time the reader's lock waits would have taken, paused for nothing.
