@@ -205,83 +205,91 @@ void trim(sqlite3_context* context, int, sqlite3_value** argv)
                           SQLITE_UTF8);
 }
 
-enum class Glob { Match, NoMatch, NoMatchAfterAnyRun, OutOfTime };
+enum class Glob { Match, NoMatch, OutOfTime };
+
+// Whether `have` is one of the set whose text follows its `[` at `p`, which
+// is moved past the set's `]`; false too when the set has no end.
+bool inSet(const unsigned char*& p, CodePoint have)
+{
+    bool seen = false, invert = false;
+    CodePoint prior = 0;
+    CodePoint member = readRaw(p);
+    if (member == '^') {
+        invert = true;
+        member = readRaw(p);
+    }
+    if (member == ']') {
+        seen = have == ']';
+        member = readRaw(p);
+    }
+    while (member != 0 && member != ']') {
+        if (member == '-' && p[0] != ']' && p[0] != 0 && prior > 0) {
+            member = readRaw(p);
+            if (have >= prior && have <= member)
+                seen = true;
+            prior = 0;
+        } else {
+            if (have == member)
+                seen = true;
+            prior = member;
+        }
+        member = readRaw(p);
+    }
+    return member != 0 && seen != invert;
+}
 
 // Whether `text` matches the glob `pattern`: `*` any run of characters, `?`
 // one character, `[...]` one of a set (`^` first inverts it, `]` first is
-// itself, `a-z` a range), everything else itself, case and all. When a
-// run after a `*` cannot match, no later place of the text can either, so
-// the callers give up at once (NoMatchAfterAnyRun).
+// itself, `a-z` a range), everything else itself, case and all. Iterative,
+// as like is: on a mismatch it only goes back to the last `*`, letting it
+// take one more character; going further back could never match where this
+// fails.
 Glob globMatch(const unsigned char* pattern, const unsigned char* text, WorkMeter& meter)
 {
-    CodePoint c;
-    while ((c = readRaw(pattern)) != 0) {
-        if (meter.spend(1))
-            return Glob::OutOfTime;
+    const unsigned char* p = pattern;
+    const unsigned char* t = text;
+    const unsigned char* afterStar = nullptr; // pattern after the last `*`, if any
+    const unsigned char* retryFrom = nullptr; // text that `*` takes up to, next time
+    for (;;) {
+        CodePoint c = readRaw(p);
         if (c == '*') {
-            while ((c = readRaw(pattern)) == '*' || c == '?') {
-                if (c == '?' && readRaw(text) == 0)
-                    return Glob::NoMatchAfterAnyRun;
+            // A run of * and ? takes the ? characters at once, then any run.
+            const unsigned char* at;
+            for (;;) {
+                at = p;
+                c = readRaw(p);
+                if (c == '?' && readRaw(t) == 0)
+                    return Glob::NoMatch;
+                if (c != '*' && c != '?')
+                    break;
             }
             if (c == 0)
                 return Glob::Match;
-            if (c == '[') {
-                // A set right after the `*`: tried at every place.
-                for (; *text; skipCharacter(text)) {
-                    const Glob rest = globMatch(pattern - 1, text, meter);
-                    if (rest != Glob::NoMatch)
-                        return rest;
-                }
-                return Glob::NoMatchAfterAnyRun;
-            }
-            // Tried after every place where the character after the `*` is.
-            for (CodePoint have; (have = readRaw(text)) != 0;) {
-                if (have != c)
-                    continue;
-                const Glob rest = globMatch(pattern, text, meter);
-                if (rest != Glob::NoMatch)
-                    return rest;
-            }
-            return Glob::NoMatchAfterAnyRun;
-        }
-        if (c == '[') {
-            const CodePoint have = readRaw(text);
-            if (have == 0)
-                return Glob::NoMatch;
-            bool seen = false, invert = false;
-            CodePoint prior = 0;
-            CodePoint member = readRaw(pattern);
-            if (member == '^') {
-                invert = true;
-                member = readRaw(pattern);
-            }
-            if (member == ']') {
-                seen = have == ']';
-                member = readRaw(pattern);
-            }
-            while (member != 0 && member != ']') {
-                if (member == '-' && pattern[0] != ']' && pattern[0] != 0 && prior > 0) {
-                    member = readRaw(pattern);
-                    if (have >= prior && have <= member)
-                        seen = true;
-                    prior = 0;
-                } else {
-                    if (have == member)
-                        seen = true;
-                    prior = member;
-                }
-                member = readRaw(pattern);
-            }
-            if (member == 0 || seen == invert)
-                return Glob::NoMatch;
+            p = afterStar = at;
+            retryFrom = t;
             continue;
         }
-        const CodePoint have = readRaw(text);
-        if (c == have || (c == '?' && have != 0))
+        const CodePoint have = readRaw(t);
+        bool matched;
+        if (c == 0)
+            matched = have == 0;
+        else if (c == '[')
+            matched = have != 0 && inSet(p, have);
+        else
+            matched = have != 0 && (c == '?' || c == have);
+        if (matched && c == 0)
+            return Glob::Match;
+        if (matched)
             continue;
-        return Glob::NoMatch;
+        if (!afterStar)
+            return Glob::NoMatch;
+        if (meter.spend(t - retryFrom + 1))
+            return Glob::OutOfTime;
+        if (readRaw(retryFrom) == 0)
+            return Glob::NoMatch;
+        t = retryFrom;
+        p = afterStar;
     }
-    return *text == 0 ? Glob::Match : Glob::NoMatch;
 }
 
 // glob(pattern, text), the GLOB operator.

@@ -92,6 +92,10 @@ void TestEngineFunctions::sameAsTheEngines_data()
           "'*b*', " + invalidUtf8})
         row("glob(" + arguments + ")");
     row("'abc' GLOB 'a*'");
+    // A thousand stars, each to be given one more character after another.
+    for (const char* last : {"a", "b"})
+        row(QStringLiteral("glob(replace(printf('%.*c', 1000, 'x'), 'x', '*a') || '%1', printf('%.*c', 2000, 'a'))")
+                .arg(last));
     row("glob(printf('%.*c', 50001, '*'), 'a')");
     row("glob(printf('%.*c', 50000, '*'), 'a')");
 }
