@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -152,13 +151,15 @@ void replace(sqlite3_context* context, int, sqlite3_value** argv)
 
 enum TrimSides { fromTheStart = 1, fromTheEnd = 2 };
 
-// The length of the first character of `set` that `text` has at its start
-// (or at its end); 0 when it has none.
-long long setCharacterAt(const std::vector<std::string>& set, const unsigned char* text, long long bytes, bool atEnd)
+// The length of the first character of `set` (UTF-8 up to its first zero
+// byte) that `text` has at its start (or at its end); 0 when it has none.
+long long setCharacterAt(const unsigned char* set, const unsigned char* text, long long bytes, bool atEnd)
 {
-    for (const std::string& character : set) {
-        const long long length = (long long)character.size();
-        if (length <= bytes && std::memcmp(atEnd ? text + bytes - length : text, character.data(), size_t(length)) == 0)
+    for (const unsigned char* z = set; *z;) {
+        const unsigned char* character = z;
+        skipCharacter(z);
+        const long long length = z - character;
+        if (length <= bytes && std::memcmp(atEnd ? text + bytes - length : text, character, size_t(length)) == 0)
             return length;
     }
     return 0;
@@ -174,22 +175,17 @@ void trim(sqlite3_context* context, int, sqlite3_value** argv)
     if (!text)
         return;
     long long textBytes = sqlite3_value_bytes(argv[0]);
-    const auto* characters = sqlite3_value_text(argv[1]);
-    if (!characters)
+    const auto* set = sqlite3_value_text(argv[1]);
+    if (!set)
         return;
-    std::vector<std::string> set;
-    for (const unsigned char* z = characters; *z;) {
-        const unsigned char* start = z;
-        skipCharacter(z);
-        set.emplace_back(reinterpret_cast<const char*>(start), size_t(z - start));
-    }
+    const long long setBytes = (long long)std::strlen(reinterpret_cast<const char*>(set));
     const int sides = callOf(context).trimSides;
     WorkMeter meter = meterOf(context);
     for (const bool atEnd : {false, true}) {
-        if (set.empty() || !(sides & (atEnd ? fromTheEnd : fromTheStart)))
+        if (setBytes == 0 || !(sides & (atEnd ? fromTheEnd : fromTheStart)))
             continue;
         while (textBytes > 0) {
-            if (meter.spend((long long)set.size())) {
+            if (meter.spend(setBytes)) {
                 outOfTime(context);
                 return;
             }

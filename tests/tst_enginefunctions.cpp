@@ -80,7 +80,8 @@ void TestEngineFunctions::sameAsTheEngines_data()
     for (const QString& function : QStringList{"trim", "ltrim", "rtrim"}) {
         for (const QString& arguments : QStringList
              {"'  ab  ', ' '", "'xxabyy', 'xy'", "'abc', ''", "NULL, 'a'", "'abc', NULL", "'ـپاسخـ', 'ـ'",
-              "'ééaé', 'é'", "'aaa', 'a'", "123, 1", "'😀a😀', '😀'", invalidUtf8 + ", 'a'"})
+              "'ééaé', 'é'", "'aaa', 'a'", "123, 1", "'😀a😀', '😀'", invalidUtf8 + ", 'a'",
+              "'cabc', 'a' || char(0) || 'c'", "'ab' || char(255), " + invalidUtf8})
             row(function + "(" + arguments + ")");
     }
     for (const QString& arguments : QStringList
