@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/PersianLike.h"
 #include "platform/ReadOnlyBookVfs.h"
+#include "platform/TADODataSet.h"
 #include "platform/jet/JetBook.h"
 
 #include <sqlite3.h>
@@ -18,6 +19,12 @@
 
 #include <filesystem>
 #include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -45,7 +52,7 @@ QString engineMessage(const QSqlError& error)
 void refuseIfNotARegularFile(const QString& path)
 {
     std::error_code error;
-    const auto status = std::filesystem::status(QFileInfo(path).filesystemAbsoluteFilePath(), error);
+    const auto status = std::filesystem::status(QFileInfo(path).filesystemFilePath(), error);
     if (status.type() != std::filesystem::file_type::not_found && !error
         && status.type() != std::filesystem::file_type::regular)
         throw EDatabaseError(QStringLiteral("The book file is not a regular file."));
@@ -64,6 +71,39 @@ FileStamp stampOf(const QString& path)
     const QFileInfo file(path);
     return {file.size(), file.lastModified(), file.metadataChangeTime()};
 }
+
+struct FileIdentity {
+    quint64 device = 0, index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Which file a path names: another file renamed over the book is another
+// book, whatever its size and times.
+#ifdef _WIN32
+FileIdentity identityOf(const QString& path)
+{
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    BY_HANDLE_FILE_INFORMATION information{};
+    FileIdentity identity;
+    if (GetFileInformationByHandle(file, &information))
+        identity = {information.dwVolumeSerialNumber,
+                    (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    CloseHandle(file);
+    return identity;
+}
+#else
+FileIdentity identityOf(const QString& path)
+{
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+#endif
 
 void applyLimits(sqlite3* db)
 {
@@ -86,12 +126,8 @@ void applyLimits(sqlite3* db)
 
 void runOrThrow(sqlite3* db, const char* sql)
 {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
-        sqlite3_free(error);
-        throw EDatabaseError(message);
-    }
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw EDatabaseError(engineErrorText(db));
 }
 
 } // namespace
@@ -104,6 +140,7 @@ struct TADOConnection::Book {
     std::unique_ptr<platform::AccessCopyFolder> copyFolder;
     QString accessFile;
     FileStamp accessStamp;
+    FileIdentity identity; // of the file read, an Access book's included
 
     ~Book()
     {
@@ -128,15 +165,17 @@ TADOConnection::~TADOConnection()
     close();
 }
 
+// Left relative to the current folder as given: the system resolves it
+// with the folder's own bytes, which need not be valid text.
 QString TADOConnection::dataSourcePath() const
 {
-    return QDir::current().absoluteFilePath(connectionSetting(ConnectionString, QStringLiteral("Data Source")));
+    return connectionSetting(ConnectionString, QStringLiteral("Data Source"));
 }
 
 void TADOConnection::setConnected(bool connected)
 {
     if (connected && Connected())
-        renewAccessCopyIfChanged();
+        reopenIfReplaced();
     else if (connected)
         open();
     else
@@ -161,11 +200,15 @@ void TADOConnection::untilTheNextEvent(std::function<void()> forget)
     QTimer::singleShot(0, this, std::move(forget));
 }
 
-void TADOConnection::renewAccessCopyIfChanged()
+// Another file now at the book's path (renamed over it) is read from now
+// on, and a changed Access book is copied again.
+void TADOConnection::reopenIfReplaced()
 {
-    if (book->accessFile.isEmpty() || stampOf(book->accessFile) == book->accessStamp)
+    const QString path = book->accessFile.isEmpty() ? dataSourcePath() : book->accessFile;
+    if (identityOf(path) == book->identity
+        && (book->accessFile.isEmpty() || stampOf(book->accessFile) == book->accessStamp))
         return;
-    adopt(openBook(book->accessFile));
+    adopt(openBook(path));
 }
 
 std::unique_ptr<TADOConnection::Book> TADOConnection::openBook(const QString& path)
@@ -173,6 +216,7 @@ std::unique_ptr<TADOConnection::Book> TADOConnection::openBook(const QString& pa
     static int serial = 0;
     auto opened = std::make_unique<Book>();
     // The engine is chosen by the file's first bytes, never by its name.
+    opened->identity = identityOf(path);
     refuseIfNotARegularFile(path);
     QString file = path;
     platform::removeAbandonedCopyFolders();
@@ -195,6 +239,7 @@ std::unique_ptr<TADOConnection::Book> TADOConnection::openBook(const QString& pa
     runOrThrow(opened->db, "PRAGMA query_only=1; PRAGMA temp_store=MEMORY; SELECT count(*) FROM sqlite_master");
     // Titles and answers match the way Persian readers type.
     platform::registerPersianLike(opened->db);
+    registerRowFingerprint(opened->db);
     return opened;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/TADODataSet.h"
 
 #include "platform/Exceptions.h"
+#include "platform/ReadOnlyBookVfs.h"
 #include "platform/TADOConnection.h"
 
 #include <sqlite3.h>
@@ -8,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -57,7 +60,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() { throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db))); }
+    [[noreturn]] void fail() { throw EDatabaseError(engineErrorText(db)); }
     sqlite3* db;
     sqlite3_stmt* stmt = nullptr;
 };
@@ -140,15 +143,6 @@ QString freeRowIdName(const QStringList& fieldNames)
     return {};
 }
 
-// The version of the book's content that the connection's current read
-// transaction sees; it changes whenever another program commits a change.
-unsigned dataVersion(sqlite3* db)
-{
-    unsigned version = 0;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
-    return version;
-}
-
 qsizetype bookBytes(sqlite3* db)
 {
     Statement pages(db, QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"));
@@ -168,7 +162,7 @@ private:
     void exec(const char* sql)
     {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw EDatabaseError(engineErrorText(db));
     }
     sqlite3* db;
 };
@@ -207,7 +201,101 @@ int indexOf(const QStringList& fieldNames, const QString& field)
     throw EDatabaseError(QStringLiteral("The query's result is too large: more than %1").arg(what));
 }
 
+// Runs `read` again while another program's write-ahead-log writer passed
+// under it (see ReadOnlyBookVfs.h): what it read may mix two states of the
+// book. A book that keeps changing under every read is reported.
+template <typename Read>
+auto undisturbed(sqlite3* db, Read read)
+{
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        const unsigned before = platform::disturbedReads(db);
+        try {
+            auto result = read();
+            if (platform::disturbedReads(db) == before)
+                return result;
+        } catch (const EDatabaseError&) {
+            if (platform::disturbedReads(db) == before)
+                throw;
+        }
+        if (attempt == attempts)
+            throw EDatabaseError(QStringLiteral("The book was changed by another program while it was read."));
+    }
+}
+
+// A 64-bit fingerprint of a row's values, types included: a record read
+// again by row id is the listed one only when its fingerprint is the same.
+void rowFingerprint(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    std::uint64_t hash = 0x9e3779b97f4a7c15ULL;
+    const auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 29;
+    };
+    for (int i = 0; i < count; ++i) {
+        const int type = sqlite3_value_type(values[i]);
+        mix(std::uint64_t(type));
+        if (type == SQLITE_INTEGER) {
+            mix(std::uint64_t(sqlite3_value_int64(values[i])));
+        } else if (type == SQLITE_FLOAT) {
+            const double number = sqlite3_value_double(values[i]);
+            std::uint64_t word = 0;
+            std::memcpy(&word, &number, sizeof word);
+            mix(word);
+        } else if (type != SQLITE_NULL) {
+            const auto* bytes = static_cast<const unsigned char*>(
+                type == SQLITE_BLOB ? sqlite3_value_blob(values[i]) : sqlite3_value_text(values[i]));
+            const std::size_t size = std::size_t(sqlite3_value_bytes(values[i]));
+            mix(size);
+            std::size_t at = 0;
+            for (std::uint64_t word = 0; at + sizeof word <= size; at += sizeof word) {
+                std::memcpy(&word, bytes + at, sizeof word);
+                mix(word);
+            }
+            std::uint64_t rest = 0;
+            if (size > at)
+                std::memcpy(&rest, bytes + at, size - at);
+            mix(rest);
+        }
+    }
+    sqlite3_result_int64(context, sqlite3_int64(hash));
+}
+
+constexpr const char* fingerprintFunction = "nivara_row_fingerprint";
+
+// The fingerprint of every field, as a column to select.
+QString fingerprintOf(const QStringList& fieldNames)
+{
+    QStringList quoted;
+    for (const QString& name : fieldNames)
+        quoted << quotedName(name);
+    return QStringLiteral("%1(%2)").arg(QLatin1String(fingerprintFunction), quoted.join(QLatin1Char(',')));
+}
+
+// The clear message for a book that another program left in the middle of
+// a change, which only a writer can undo.
+const QString& unfinishedChange()
+{
+    static const QString message = QStringLiteral(
+        "Another program left a change to the book unfinished: the book can be read again once a program that "
+        "writes it has opened it.");
+    return message;
+}
+
 } // namespace
+
+QString engineErrorText(sqlite3* db)
+{
+    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK)
+        return unfinishedChange();
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+void registerRowFingerprint(sqlite3* db)
+{
+    sqlite3_create_function_v2(db, fingerprintFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, rowFingerprint, nullptr, nullptr, nullptr);
+}
 
 QByteArrayView TCustomADODataSet::Snapshot::text(int row, int field) const
 {
@@ -255,8 +343,9 @@ void TCustomADODataSet::open()
         throw EDatabaseError(objectName() + QStringLiteral(": Missing Connection or ConnectionString"));
     // A dataset whose connection is closed tries to open it first.
     Connection->setConnected(true);
-    Snapshot fresh = readSnapshot(commandText());
+    Snapshot fresh = undisturbed(Connection->handle(), [this] { return readSnapshot(commandText()); });
     snapshot = std::move(fresh);
+    unfinishedChangeReported = false;
     active = true;
     current = -1;
     currentValues.clear();
@@ -267,14 +356,14 @@ void TCustomADODataSet::open()
     std::optional<EDatabaseError> unreadable;
     QStringList first;
     try {
-        first = readRecord(0);
+        first = listedRecord(0);
     } catch (const EDatabaseError& error) {
         unreadable = error;
     }
     current = 0;
     currentValues = first;
     emit dataSetChanged();
-    if (unreadable)
+    if (unreadable && !unreadable->Message.isEmpty())
         throw *unreadable;
 }
 
@@ -360,6 +449,18 @@ void TCustomADODataSet::readWhole(Snapshot& result, const QString& sql) const
 
 void TCustomADODataSet::readByRowId(Snapshot& result, const QString& where) const
 {
+    try {
+        scanByRowId(result, where, true);
+    } catch (const EDatabaseError&) {
+        // A row that cannot be read whole (a damaged page) has no
+        // fingerprint: the rows are then checked by their titles alone, and
+        // a damaged record fails only when it is shown.
+        scanByRowId(result, where, false);
+    }
+}
+
+void TCustomADODataSet::scanByRowId(Snapshot& result, const QString& where, bool fingerprinted) const
+{
     sqlite3* db = Connection->handle();
     // Without an index, as the command itself reads the table: the same rows
     // in the same order, each title from its own row.
@@ -370,16 +471,18 @@ void TCustomADODataSet::readByRowId(Snapshot& result, const QString& where) cons
     result.texts.clear();
     result.textEnds.clear();
     result.rowIds.clear();
+    result.fingerprints.clear();
     const ReadTransaction transaction(db);
-    Statement rows(db, QStringLiteral("SELECT %1, %2 FROM %3 NOT INDEXED%4")
-                           .arg(result.rowIdName, listed, quotedName(result.table), where));
+    const QString fingerprint = fingerprinted ? fingerprintOf(result.fieldNames) : QStringLiteral("NULL");
+    Statement rows(db, QStringLiteral("SELECT %1, %2, %3 FROM %4 NOT INDEXED%5")
+                           .arg(result.rowIdName, listed, fingerprint, quotedName(result.table), where));
     while (rows.step()) {
         if (result.count == maxSnapshotRows)
             tooLarge(QStringLiteral("%1 rows").arg(maxSnapshotRows));
-        if (result.count == 0)
-            result.dataVersion = dataVersion(db);
         result.rowIds.push_back(rows.integer(0));
         result.append(rows.utf8(1));
+        if (fingerprinted)
+            result.fingerprints.push_back(rows.integer(2));
         ++result.count;
     }
 }
@@ -433,7 +536,46 @@ void TCustomADODataSet::moveTo(int row)
         return;
     // Read before anything moves: a record that cannot be read leaves the
     // dataset, and every control bound to it, on the record it showed.
-    setCurrent(row, readRecord(row));
+    std::optional<EDatabaseError> notShown;
+    QStringList values;
+    try {
+        values = listedRecord(row);
+    } catch (const EDatabaseError& error) {
+        if (!error.Message.isEmpty() && error.Message != notListed())
+            throw;
+        notShown = error;
+    }
+    setCurrent(row, values);
+    if (notShown && !notShown->Message.isEmpty())
+        throw *notShown;
+}
+
+const QString& TCustomADODataSet::notListed()
+{
+    static const QString message =
+        QStringLiteral("The record is no longer the one listed: another program has changed it, or the book is damaged.");
+    return message;
+}
+
+// The record of a listed row, checked to be that row. A record that is no
+// longer the listed one is shown empty, and says so (notListed); so is a
+// record that another program's unfinished change keeps from being read,
+// which says so once until the view is reopened (an empty message).
+QStringList TCustomADODataSet::listedRecord(int row)
+{
+    try {
+        std::optional<QStringList> values = readRecord(row);
+        if (!values)
+            throw EDatabaseError(notListed());
+        return *values;
+    } catch (const EDatabaseError& error) {
+        if (error.Message != unfinishedChange())
+            throw;
+        if (unfinishedChangeReported)
+            throw EDatabaseError(QString());
+        unfinishedChangeReported = true;
+        throw;
+    }
 }
 
 void TCustomADODataSet::setCurrent(int row, QStringList values)
@@ -443,7 +585,7 @@ void TCustomADODataSet::setCurrent(int row, QStringList values)
     emit recordChanged();
 }
 
-QStringList TCustomADODataSet::readRecord(int row)
+std::optional<QStringList> TCustomADODataSet::readRecord(int row)
 {
     QStringList values;
     if (snapshot.whole()) {
@@ -453,24 +595,27 @@ QStringList TCustomADODataSet::readRecord(int row)
         }
         return values;
     }
-    if (snapshot.bookChanged)
-        return values;
     sqlite3* db = Connection->handle();
     const ShortLockWait briefly(*Connection);
     const ReadTransaction transaction(db);
-    Statement record(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1")
-                             .arg(quotedName(snapshot.table), snapshot.rowIdName));
+    Statement record(db, QStringLiteral("SELECT *, %1 FROM %2 WHERE %3 = ?1")
+                             .arg(fingerprintOf(snapshot.fieldNames), quotedName(snapshot.table), snapshot.rowIdName));
     record.bind(1, snapshot.rowIds[row]);
-    const bool found = record.step();
-    // The row id names the listed row only while the book is as it was read.
-    if (dataVersion(db) != snapshot.dataVersion) {
-        snapshot.bookChanged = true;
-        return {};
+    // The row id finds the listed row only while that row is as it was
+    // read: another program may have changed or removed it, or given its
+    // id to another, and a damaged table may hold two rows of one id.
+    const int fingerprint = record.columns() - 1;
+    if (!record.step())
+        return std::nullopt;
+    if (snapshot.fingerprints.empty()) {
+        const int listed = indexOf(snapshot.fieldNames, listField);
+        if (listed >= 0 && record.utf8(listed) != snapshot.text(row, 0))
+            return std::nullopt;
+    } else if (record.integer(fingerprint) != snapshot.fingerprints[row]) {
+        return std::nullopt;
     }
-    if (found) {
-        for (int i = 0; i < record.columns(); ++i)
-            values << record.text(i);
-    }
+    for (int i = 0; i < fingerprint; ++i)
+        values << record.text(i);
     return values;
 }
 

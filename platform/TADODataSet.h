@@ -9,10 +9,14 @@
 // never touches the file. A larger book, or one whose rows cannot all be
 // read, is held as the row id and the listed field of each row; the current
 // record's other fields are read by row id when it becomes current, so
-// memory does not grow with the answers. That read happens only while the
-// book is unchanged since the snapshot: once another program has written to
-// it, the record shows empty rather than a row that is no longer the one
-// listed.
+// memory does not grow with the answers. Each row's fingerprint is held
+// beside it, and a record read later is shown only when it is still the
+// listed row: another program may write elsewhere in the book, but a row it
+// changed, or a damaged table's second row of the same id, shows empty with
+// an error.
+//
+// A read that another program's write-ahead-log writer passed under is read
+// again (see ReadOnlyBookVfs.h).
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -23,9 +27,19 @@
 
 #include <vector>
 
+#include <optional>
+
 class TADOConnection;
 class TDataSource;
+struct sqlite3;
 struct sqlite3_stmt;
+
+// The engine's message for its last error on `db`, in clear words where the
+// engine's own would mislead.
+QString engineErrorText(sqlite3* db);
+
+// Registers the function that fingerprints a row for the datasets on `db`.
+void registerRowFingerprint(sqlite3* db);
 
 enum class TCursorType { ctStatic };
 
@@ -101,8 +115,7 @@ private:
         // Set when rows are read by row id.
         QString table, rowIdName;
         std::vector<long long> rowIds;
-        unsigned dataVersion = 0; // the book's version when the rows were read
-        bool bookChanged = false; // seen once, so records are no longer read
+        std::vector<long long> fingerprints; // none when a row could not be read whole
         bool whole() const { return table.isEmpty(); }
         QByteArrayView text(int row, int field) const;
         void append(QByteArrayView text);
@@ -114,9 +127,12 @@ private:
     bool canReadByRowId(const QString& sql, QString* table, QString* where, QString* rowIdName,
                         const QStringList& fieldNames) const;
     void readByRowId(Snapshot& snapshot, const QString& where) const;
+    void scanByRowId(Snapshot& snapshot, const QString& where, bool fingerprinted) const;
     void readWhole(Snapshot& snapshot, const QString& sql) const;
     void checkRequiredFields(const QStringList& fieldNames) const;
-    QStringList readRecord(int row);
+    std::optional<QStringList> readRecord(int row);
+    QStringList listedRecord(int row);
+    static const QString& notListed();
     void setCurrent(int row, QStringList values);
     int fieldIndex(const QString& field) const;
 
@@ -128,6 +144,7 @@ private:
 
     bool active = false;
     Snapshot snapshot;
+    bool unfinishedChangeReported = false;
     int current = -1;
     QStringList currentValues;
 };
