@@ -239,7 +239,6 @@ std::unique_ptr<TADOConnection::Book> TADOConnection::openBook(const QString& pa
     runOrThrow(opened->db, "PRAGMA query_only=1; PRAGMA temp_store=MEMORY; SELECT count(*) FROM sqlite_master");
     // Titles and answers match the way Persian readers type.
     platform::registerPersianLike(opened->db);
-    registerRowFingerprint(opened->db);
     return opened;
 }
 

@@ -9,8 +9,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -223,55 +221,6 @@ auto undisturbed(sqlite3* db, Read read)
     }
 }
 
-// A 64-bit fingerprint of a row's values, types included: a record read
-// again by row id is the listed one only when its fingerprint is the same.
-void rowFingerprint(sqlite3_context* context, int count, sqlite3_value** values)
-{
-    std::uint64_t hash = 0x9e3779b97f4a7c15ULL;
-    const auto mix = [&hash](std::uint64_t word) {
-        hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
-        hash ^= hash >> 29;
-    };
-    for (int i = 0; i < count; ++i) {
-        const int type = sqlite3_value_type(values[i]);
-        mix(std::uint64_t(type));
-        if (type == SQLITE_INTEGER) {
-            mix(std::uint64_t(sqlite3_value_int64(values[i])));
-        } else if (type == SQLITE_FLOAT) {
-            const double number = sqlite3_value_double(values[i]);
-            std::uint64_t word = 0;
-            std::memcpy(&word, &number, sizeof word);
-            mix(word);
-        } else if (type != SQLITE_NULL) {
-            const auto* bytes = static_cast<const unsigned char*>(
-                type == SQLITE_BLOB ? sqlite3_value_blob(values[i]) : sqlite3_value_text(values[i]));
-            const std::size_t size = std::size_t(sqlite3_value_bytes(values[i]));
-            mix(size);
-            std::size_t at = 0;
-            for (std::uint64_t word = 0; at + sizeof word <= size; at += sizeof word) {
-                std::memcpy(&word, bytes + at, sizeof word);
-                mix(word);
-            }
-            std::uint64_t rest = 0;
-            if (size > at)
-                std::memcpy(&rest, bytes + at, size - at);
-            mix(rest);
-        }
-    }
-    sqlite3_result_int64(context, sqlite3_int64(hash));
-}
-
-constexpr const char* fingerprintFunction = "nivara_row_fingerprint";
-
-// The fingerprint of every field, as a column to select.
-QString fingerprintOf(const QStringList& fieldNames)
-{
-    QStringList quoted;
-    for (const QString& name : fieldNames)
-        quoted << quotedName(name);
-    return QStringLiteral("%1(%2)").arg(QLatin1String(fingerprintFunction), quoted.join(QLatin1Char(',')));
-}
-
 // The clear message for a book that another program left in the middle of
 // a change, which only a writer can undo.
 const QString& unfinishedChange()
@@ -289,12 +238,6 @@ QString engineErrorText(sqlite3* db)
     if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK)
         return unfinishedChange();
     return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
-void registerRowFingerprint(sqlite3* db)
-{
-    sqlite3_create_function_v2(db, fingerprintFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                               nullptr, rowFingerprint, nullptr, nullptr, nullptr);
 }
 
 QByteArrayView TCustomADODataSet::Snapshot::text(int row, int field) const
@@ -449,18 +392,6 @@ void TCustomADODataSet::readWhole(Snapshot& result, const QString& sql) const
 
 void TCustomADODataSet::readByRowId(Snapshot& result, const QString& where) const
 {
-    try {
-        scanByRowId(result, where, true);
-    } catch (const EDatabaseError&) {
-        // A row that cannot be read whole (a damaged page) has no
-        // fingerprint: the rows are then checked by their titles alone, and
-        // a damaged record fails only when it is shown.
-        scanByRowId(result, where, false);
-    }
-}
-
-void TCustomADODataSet::scanByRowId(Snapshot& result, const QString& where, bool fingerprinted) const
-{
     sqlite3* db = Connection->handle();
     // Without an index, as the command itself reads the table: the same rows
     // in the same order, each title from its own row.
@@ -471,18 +402,14 @@ void TCustomADODataSet::scanByRowId(Snapshot& result, const QString& where, bool
     result.texts.clear();
     result.textEnds.clear();
     result.rowIds.clear();
-    result.fingerprints.clear();
     const ReadTransaction transaction(db);
-    const QString fingerprint = fingerprinted ? fingerprintOf(result.fieldNames) : QStringLiteral("NULL");
-    Statement rows(db, QStringLiteral("SELECT %1, %2, %3 FROM %4 NOT INDEXED%5")
-                           .arg(result.rowIdName, listed, fingerprint, quotedName(result.table), where));
+    Statement rows(db, QStringLiteral("SELECT %1, %2 FROM %3 NOT INDEXED%4")
+                           .arg(result.rowIdName, listed, quotedName(result.table), where));
     while (rows.step()) {
         if (result.count == maxSnapshotRows)
             tooLarge(QStringLiteral("%1 rows").arg(maxSnapshotRows));
         result.rowIds.push_back(rows.integer(0));
         result.append(rows.utf8(1));
-        if (fingerprinted)
-            result.fingerprints.push_back(rows.integer(2));
         ++result.count;
     }
 }
@@ -597,26 +524,24 @@ std::optional<QStringList> TCustomADODataSet::readRecord(int row)
     }
     sqlite3* db = Connection->handle();
     const ShortLockWait briefly(*Connection);
-    const ReadTransaction transaction(db);
-    Statement record(db, QStringLiteral("SELECT *, %1 FROM %2 WHERE %3 = ?1")
-                             .arg(fingerprintOf(snapshot.fieldNames), quotedName(snapshot.table), snapshot.rowIdName));
-    record.bind(1, snapshot.rowIds[row]);
-    // The row id finds the listed row only while that row is as it was
-    // read: another program may have changed or removed it, or given its
-    // id to another, and a damaged table may hold two rows of one id.
-    const int fingerprint = record.columns() - 1;
-    if (!record.step())
-        return std::nullopt;
-    if (snapshot.fingerprints.empty()) {
+    return undisturbed(db, [&]() -> std::optional<QStringList> {
+        const ReadTransaction transaction(db);
+        Statement record(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1")
+                                 .arg(quotedName(snapshot.table), snapshot.rowIdName));
+        record.bind(1, snapshot.rowIds[row]);
+        // The row id finds the listed row only while that row keeps its
+        // title: another program may have changed or removed it, or given
+        // its id to another, and a damaged table may hold two rows of one
+        // id. A row changed but for its title is shown as it is now: its
+        // title and fields are still one record.
         const int listed = indexOf(snapshot.fieldNames, listField);
-        if (listed >= 0 && record.utf8(listed) != snapshot.text(row, 0))
+        if (!record.step() || (listed >= 0 && record.utf8(listed) != snapshot.text(row, 0)))
             return std::nullopt;
-    } else if (record.integer(fingerprint) != snapshot.fingerprints[row]) {
-        return std::nullopt;
-    }
-    for (int i = 0; i < fingerprint; ++i)
-        values << record.text(i);
-    return values;
+        QStringList values;
+        for (int i = 0; i < record.columns(); ++i)
+            values << record.text(i);
+        return values;
+    });
 }
 
 int TCustomADODataSet::fieldIndex(const QString& field) const

@@ -9,10 +9,10 @@
 // never touches the file. A larger book, or one whose rows cannot all be
 // read, is held as the row id and the listed field of each row; the current
 // record's other fields are read by row id when it becomes current, so
-// memory does not grow with the answers. Each row's fingerprint is held
-// beside it, and a record read later is shown only when it is still the
-// listed row: another program may write elsewhere in the book, but a row it
-// changed, or a damaged table's second row of the same id, shows empty with
+// memory does not grow with the answers. A record read later is shown only
+// when it still carries the listed title: another program may write
+// elsewhere in the book, but a row whose title it changed or that it
+// removed, or a damaged table's second row of the same id, shows empty with
 // an error.
 //
 // A read that another program's write-ahead-log writer passed under is read
@@ -37,9 +37,6 @@ struct sqlite3_stmt;
 // The engine's message for its last error on `db`, in clear words where the
 // engine's own would mislead.
 QString engineErrorText(sqlite3* db);
-
-// Registers the function that fingerprints a row for the datasets on `db`.
-void registerRowFingerprint(sqlite3* db);
 
 enum class TCursorType { ctStatic };
 
@@ -115,7 +112,6 @@ private:
         // Set when rows are read by row id.
         QString table, rowIdName;
         std::vector<long long> rowIds;
-        std::vector<long long> fingerprints; // none when a row could not be read whole
         bool whole() const { return table.isEmpty(); }
         QByteArrayView text(int row, int field) const;
         void append(QByteArrayView text);
@@ -127,7 +123,6 @@ private:
     bool canReadByRowId(const QString& sql, QString* table, QString* where, QString* rowIdName,
                         const QStringList& fieldNames) const;
     void readByRowId(Snapshot& snapshot, const QString& where) const;
-    void scanByRowId(Snapshot& snapshot, const QString& where, bool fingerprinted) const;
     void readWhole(Snapshot& snapshot, const QString& sql) const;
     void checkRequiredFields(const QStringList& fieldNames) const;
     std::optional<QStringList> readRecord(int row);

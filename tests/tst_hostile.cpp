@@ -595,7 +595,6 @@ void TestHostile::sideFiles_data()
 {
     QTest::addColumn<SideFiles>("side");
     const QString unableToOpen = escaped("unable to open database file.");
-    const QString anyMessage = ".+";
     // A book read through its log shows the row the log holds.
     const QString walTitle = "kolliyat 1";
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
@@ -625,7 +624,7 @@ void TestHostile::sideFiles_data()
                                            noIndex, noIndex.isEmpty() ? walTitle : QString()};
         row("LinkToADevice") << SideFiles{besideTheBook(suffix, [](const QByteArray& path) { makeLinkTo(path, "/dev/zero"); }),
                                              noIndex, noIndex.isEmpty() ? walTitle : QString()};
-        row("LargeSparseFile") << SideFiles{besideTheBook(suffix, makeSparseFile), {"(" + anyMessage + ")?"}, {}};
+        row("LargeSparseFile") << SideFiles{besideTheBook(suffix, makeSparseFile), {}, walTitle};
     }
     // An empty index of its own mode beside a log: the reader neither
     // fills it nor gives it the book's mode.
