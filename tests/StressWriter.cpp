@@ -57,6 +57,20 @@ void updateSome(sqlite3* db, const char* table)
                 + std::to_string(1 + below(4)) + " = 0");
 }
 
+// The next version of some rows, every field keeping its length (but for a
+// version's new digit): the book keeps its size, and its first page, which
+// holds the change counter, is not written in write-ahead-log mode.
+void bumpSome(sqlite3* db, const char* table)
+{
+    const std::string name = "substr(kholase, 1, instr(kholase, ' v') + 1) || "
+                             "(CAST(substr(kholase, instr(kholase, ' v') + 2) AS INTEGER) + 1)";
+    std::string fields = "kholase = " + name;
+    for (const char* field : {"porsesh", "pasokh", "pavaraghi"})
+        fields += std::string(", ") + field + " = " + name + " || substr(" + field + ", length(kholase) + 1)";
+    run(db, std::string("UPDATE ") + table + " SET " + fields + " WHERE abs(random()) % " + std::to_string(1 + below(4))
+                + " = 0");
+}
+
 void insertOne(sqlite3* db, const char* table)
 {
     const std::string name = "'n" + std::to_string(std::uniform_int_distribution<long>(0, 1L << 40)(generator)) + " v1'";
@@ -68,7 +82,7 @@ void change(sqlite3* db)
 {
     run(db, "BEGIN IMMEDIATE");
     for (const char* table : {"kolliyat", "jamkol"}) {
-        switch (below(4)) {
+        switch (below(8)) {
         case 0:
             run(db, std::string("DELETE FROM ") + table + " WHERE rowid IN (SELECT rowid FROM " + table
                         + " ORDER BY random() LIMIT 1)");
@@ -76,8 +90,11 @@ void change(sqlite3* db)
         case 1:
             insertOne(db, table);
             break;
-        default:
+        case 2:
             updateSome(db, table);
+            break;
+        default:
+            bumpSome(db, table);
         }
     }
     run(db, "COMMIT");
@@ -123,7 +140,13 @@ int main(int argc, char** argv)
     run(db, "SELECT count(*) FROM kolliyat");
     for (;;) {
         if (exists(pauseRequest)) {
+            // The last writer to close copies its log into the book; as FAT
+            // would, the book may keep its modification time.
+            std::error_code ignored;
+            const auto beforeClosing = std::filesystem::last_write_time(book, ignored);
             sqlite3_close(db);
+            if (below(2))
+                setModificationTimeBack(book, beforeClosing);
             std::ofstream{paused};
             while (exists(pauseRequest))
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));

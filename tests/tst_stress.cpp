@@ -1,6 +1,7 @@
 // The real browser window, in this process, against another program that
-// writes the book without pause (nivara-stresswriter): the window steps,
-// clicks, switches, filters, cancels and searches at random. After every
+// writes the book without pause (nivara-stresswriter), and a third that now
+// and then renames a copy over the book: the window steps, clicks,
+// switches, filters, cancels and searches at random. After every
 // action the list's current title, the title text and the panes belong to
 // one version of one row (or the record is shown empty), and after every
 // reopening with the writer paused the view lists what the book now holds.
@@ -22,6 +23,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -103,6 +107,29 @@ private:
     QString book, controls;
     QProcess process;
 };
+
+// While the writer rests, another program writes a copy of the book and
+// renames it over the book, as updaters do; the old log and index go with
+// the old book.
+void replaceByRename(const QString& book)
+{
+    const QString copy = book + ".new";
+    sqlite3 *from = nullptr, *to = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(book).constData(), &from, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_open(QFile::encodeName(copy).constData(), &to), SQLITE_OK);
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    QVERIFY(backup);
+    QCOMPARE(sqlite3_backup_step(backup, -1), SQLITE_DONE);
+    sqlite3_backup_finish(backup);
+    QCOMPARE(sqlite3_exec(to, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(to);
+    sqlite3_close(from);
+    QFile::remove(book + "-wal");
+    QFile::remove(book + "-shm");
+    std::error_code error;
+    std::filesystem::rename(QFileInfo(copy).filesystemFilePath(), QFileInfo(book).filesystemFilePath(), error);
+    QVERIFY2(!error, error.message().c_str());
+}
 
 void handle(Tmain& window, const char* handler)
 {
@@ -186,7 +213,7 @@ void TestStress::writerAndWindow()
     QRandomGenerator& random = *QRandomGenerator::global();
     QLineEdit* filter = window.findChild<QLineEdit*>("Edit1");
     QLineEdit* search = window.findChild<QLineEdit*>("ebarat");
-    int actions = 0, reopenChecks = 0;
+    int actions = 0, reopenChecks = 0, replacements = 0;
     QElapsedTimer clock;
     clock.start();
     while (!clock.hasExpired(runMilliseconds)) {
@@ -194,6 +221,10 @@ void TestStress::writerAndWindow()
         const bool paused = random.bounded(10) == 0;
         if (paused)
             QVERIFY(writer.pause());
+        if (paused && random.bounded(4) == 0) {
+            replaceByRename(book);
+            ++replacements;
+        }
         ViewRow* before = window.currentView();
         bool reopened = false;
         switch (random.bounded(10)) {
@@ -244,8 +275,9 @@ void TestStress::writerAndWindow()
         if (paused)
             writer.resume();
     }
-    qInfo("%d actions, %d reopenings checked against the book, %d writer restarts, %lld boxes", actions,
-          reopenChecks, writer.restarts, qint64(boxes.texts().size()));
+    qInfo("%d actions, %d reopenings checked against the book, %d replacements by rename, %d writer restarts, "
+          "%lld boxes",
+          actions, reopenChecks, replacements, writer.restarts, qint64(boxes.texts().size()));
     QVERIFY(reopenChecks > 0);
 }
 
