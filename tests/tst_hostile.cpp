@@ -237,6 +237,16 @@ void handle(Tmain& window, const char* handler)
     platform::guarded([&] { QMetaObject::invokeMethod(&window, handler); });
 }
 
+// The boxes shown match `patterns`, in order. One box may stand for several
+// when their texts are joined.
+void verifyBoxes(const BoxRecorder& recorder, const QStringList& patterns)
+{
+    const QString shown = recorder.texts().join(QString());
+    const QString expected = "^" + patterns.join(QString()) + "$";
+    QVERIFY2(QRegularExpression(expected, QRegularExpression::DotMatchesEverythingOption).match(shown).hasMatch(),
+             qPrintable(QStringLiteral("boxes: %1\nexpected: %2").arg(recorder.texts().join(" | ").left(2000), expected)));
+}
+
 // Shows every view, steps through it, filters it, searches and draws the
 // window: the program runs on whatever the book held.
 void useEveryView(Tmain& window)
@@ -570,11 +580,7 @@ void TestHostile::books()
     const QString firstTitle = window.view("kolliyat").query->FieldText("kholase");
     const int kolliyatRows = window.view("kolliyat").query->RecordCount();
 
-    // One box may stand for several when their texts are joined.
-    const QString shown = recorder.texts().join(QString());
-    const QString expected = "^" + hostile.boxes.join(QString()) + "$";
-    QVERIFY2(QRegularExpression(expected, QRegularExpression::DotMatchesEverythingOption).match(shown).hasMatch(),
-             qPrintable(QStringLiteral("boxes: %1\nexpected: %2").arg(recorder.texts().join(" | ").left(2000), expected)));
+    verifyBoxes(recorder, hostile.boxes);
     if (!hostile.firstTitle.isEmpty())
         QCOMPARE(firstTitle, hostile.firstTitle);
     if (hostile.kolliyatRows >= 0)
@@ -679,10 +685,7 @@ void TestHostile::sideFiles()
     startUp();
     QVERIFY(Unit1::main);
     Tmain& window = *Unit1::main;
-    const QString shown = recorder.texts().join(QString());
-    const QString expected = "^" + side.boxes.join(QString()) + "$";
-    QVERIFY2(QRegularExpression(expected, QRegularExpression::DotMatchesEverythingOption).match(shown).hasMatch(),
-             qPrintable(QStringLiteral("boxes: %1\nexpected: %2").arg(recorder.texts().join(" | ").left(2000), expected)));
+    verifyBoxes(recorder, side.boxes);
     if (!side.firstTitle.isEmpty())
         QCOMPARE(window.view("kolliyat").query->FieldText("kholase"), side.firstTitle);
     QStringList whileRunning;

@@ -31,21 +31,6 @@ QString sizeName(BookSize size)
     return size == BookSize::Small ? QStringLiteral("small book") : QStringLiteral("large book");
 }
 
-// The titles the engine itself returns for `sql`, on a connection of its own.
-QStringList titlesReturnedBy(const QString& book, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(book).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-    QStringList titles;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        titles << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return titles;
-}
-
 // Another program that holds the book locked for itself until it ends.
 class LockHolder {
 public:

@@ -6,6 +6,7 @@
 // one version of one row (or the record is shown empty), and after every
 // reopening with the writer paused the view lists what the book now holds.
 
+#include "BookDirectory.h"
 #include "BookFixture.h"
 #include "BoxRecorder.h"
 
@@ -46,22 +47,6 @@ QList<BookRow> versionedRows(int count)
         rows.append({name, name + " question", name + " answer", name + " notes"});
     }
     return rows;
-}
-
-// The titles the engine returns for `sql` now, on a connection of its own.
-QStringList titlesNow(const QString& book, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(book).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-    QStringList titles;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        titles << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return titles;
 }
 
 // The writer process, started again whenever it stopped dead.
@@ -269,7 +254,7 @@ void TestStress::writerAndWindow()
             QStringList listed;
             for (int row = 0; row < view->list->model()->rowCount(); ++row)
                 listed << view->list->model()->index(row, 0).data().toString();
-            QCOMPARE(listed, titlesNow(book, view->query->SQL.Text()));
+            QCOMPARE(listed, titlesReturnedBy(book, view->query->SQL.Text()));
             ++reopenChecks;
         }
         if (paused)
