@@ -212,6 +212,35 @@ bool breakOverflowChain(const QString& book, char filler)
     return false;
 }
 
+// The third row of kolliyat's one page gets the first row's id, as a
+// damaged disk or a faulty tool leaves a table: a scan lists all three, a
+// look-up by id finds the first.
+void giveThirdRowTheFirstId(const QString& book)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(book).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* root = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                           "WHERE name = 'kolliyat'", -1, &root, nullptr);
+    QCOMPARE(sqlite3_step(root), SQLITE_ROW);
+    const qint64 page = sqlite3_column_int64(root, 0), pageSize = sqlite3_column_int64(root, 1);
+    sqlite3_finalize(root);
+    sqlite3_close(db);
+
+    QFile file(book);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((page - 1) * pageSize));
+    QByteArray bytes = file.read(pageSize);
+    QCOMPARE(quint8(bytes[0]), quint8(0x0d)); // a leaf of a table, holding every row
+    QCOMPARE((quint8(bytes[3]) << 8) | quint8(bytes[4]), 3);
+    const int third = (quint8(bytes[8 + 4]) << 8) | quint8(bytes[8 + 5]);
+    QVERIFY(quint8(bytes[third]) < 0x80); // the payload's size, one byte
+    QCOMPARE(quint8(bytes[third + 1]), quint8(3)); // the row id, one byte
+    bytes[third + 1] = 1;
+    QVERIFY(file.seek((page - 1) * pageSize));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(BookSize)
@@ -237,6 +266,7 @@ private slots:
     void bookRenamedOver();
     void unfinishedChange_data();
     void unfinishedChange();
+    void twoRowsOfOneId();
 };
 
 void TestSnapshot::anotherProgramWrites_data()
@@ -612,6 +642,23 @@ void TestSnapshot::unfinishedChange()
     view.query.Close();
     view.open();
     QCOMPARE(boxes.texts(), QStringList(moveBoxes + 2, unfinished));
+}
+
+// A record read by row id is checked to be the listed one: the row listed
+// as "kolliyat 3" whose id finds "kolliyat 1" is shown empty, with a box.
+void TestSnapshot::twoRowsOfOneId()
+{
+    View view(BookSize::Large, BookSpec::complete(3));
+    giveThirdRowTheFirstId(view.book);
+    BoxRecorder boxes;
+    view.open();
+    QCOMPARE(view.listed(), threeTitles);
+    view.clickRow(2);
+    QCOMPARE(view.state(), emptied(2, "kolliyat 3"));
+    QCOMPARE(boxes.texts(), QStringList{"The record is no longer the one listed: another program has changed it, "
+                                        "or the book is damaged."});
+    view.clickRow(0);
+    QCOMPARE(view.state(), record(0, "kolliyat 1"));
 }
 
 QTEST_MAIN(TestSnapshot)
