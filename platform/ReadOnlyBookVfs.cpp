@@ -39,9 +39,15 @@ sqlite3_vfs* systemVfs(sqlite3_vfs* ours)
     return static_cast<sqlite3_vfs*>(ours->pAppData);
 }
 
+// The engine's file names are UTF-8 on Windows and the file system's own
+// bytes elsewhere.
 std::filesystem::path pathOf(const char* name)
 {
+#ifdef _WIN32
     return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name)));
+#else
+    return std::filesystem::path(name);
+#endif
 }
 
 // The size of the regular file `name`; none when it is missing or is a
