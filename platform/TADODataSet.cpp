@@ -285,8 +285,18 @@ void TCustomADODataSet::open()
     if (!Connection)
         throw EDatabaseError(objectName() + QStringLiteral(": Missing Connection or ConnectionString"));
     // A dataset whose connection is closed tries to open it first.
-    Connection->setConnected(true);
-    Snapshot fresh = undisturbed(Connection->handle(), [this] { return readSnapshot(commandText()); });
+    Snapshot fresh;
+    try {
+        Connection->setConnected(true);
+        fresh = undisturbed(Connection->handle(), [this] { return readSnapshot(commandText()); });
+    } catch (const EDatabaseError& error) {
+        // Until a writer has undone another program's unfinished change,
+        // the view shows what it showed.
+        if (error.Message == unfinishedChange() && lastShown)
+            showAgain();
+        throw;
+    }
+    lastShown.reset();
     snapshot = std::move(fresh);
     unfinishedChangeReported = false;
     active = true;
@@ -313,9 +323,21 @@ void TCustomADODataSet::open()
 void TCustomADODataSet::close()
 {
     active = false;
+    lastShown = Shown{std::move(snapshot), current, std::move(currentValues)};
     snapshot = Snapshot();
     current = -1;
     currentValues.clear();
+    emit dataSetChanged();
+}
+
+void TCustomADODataSet::showAgain()
+{
+    snapshot = std::move(lastShown->snapshot);
+    current = lastShown->current;
+    currentValues = std::move(lastShown->values);
+    lastShown.reset();
+    active = true;
+    unfinishedChangeReported = true;
     emit dataSetChanged();
 }
 

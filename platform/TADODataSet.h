@@ -58,7 +58,9 @@ public:
 
     bool Active() const { return active; }
     // Opening runs the command and throws EDatabaseError on failure; setting
-    // the value the dataset already has does nothing. When the rows were
+    // the value the dataset already has does nothing. A reopening that
+    // another program's unfinished change keeps from reading leaves the
+    // dataset open on what it showed before it was closed. When the rows were
     // read but the first record cannot be, the dataset opens on it shown
     // empty and then throws, so the list stays and the error is reported.
     void setActive(bool value);
@@ -119,6 +121,7 @@ private:
 
     void open();
     void close();
+    void showAgain();
     Snapshot readSnapshot(const QString& sql) const;
     bool canReadByRowId(const QString& sql, QString* table, QString* where, QString* rowIdName,
                         const QStringList& fieldNames) const;
@@ -139,6 +142,13 @@ private:
 
     bool active = false;
     Snapshot snapshot;
+    // What the dataset showed when it was last closed, until it opens again.
+    struct Shown {
+        Snapshot snapshot;
+        int current = -1;
+        QStringList values;
+    };
+    std::optional<Shown> lastShown;
     bool unfinishedChangeReported = false;
     int current = -1;
     QStringList currentValues;

@@ -617,7 +617,8 @@ void TestSnapshot::unfinishedChange_data()
 
 // A writer stopped dead in the middle of a change and left its journal,
 // which only a writer can roll back: the reader says so once per move
-// until the view is reopened, and once per reopening.
+// until the view is reopened, and once per reopening, and the view shows
+// what it showed.
 void TestSnapshot::unfinishedChange()
 {
     QFETCH(BookSize, size);
@@ -636,11 +637,16 @@ void TestSnapshot::unfinishedChange()
     for (int step = 0; step < 4; ++step)
         view.next();
     QCOMPARE(boxes.texts(), QStringList(moveBoxes, unfinished));
-    QCOMPARE(view.listed(), threeTitles);
-    view.query.Close();
-    view.open();
-    view.query.Close();
-    view.open();
+    const QString shown = view.state();
+    // Reopened as a filter reopens it: closed, then opened on a new command.
+    for (const char* command : {"SELECT * FROM kolliyat WHERE kholase LIKE '%2%'", "SELECT * FROM kolliyat"}) {
+        view.query.SQL.Clear();
+        view.query.SQL.Add(command);
+        view.open();
+        QCOMPARE(view.listed(), threeTitles);
+        QCOMPARE(view.state(), shown);
+    }
+    view.next();
     QCOMPARE(boxes.texts(), QStringList(moveBoxes + 2, unfinished));
 }
 
