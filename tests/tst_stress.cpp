@@ -93,6 +93,7 @@ private:
     QProcess process;
 };
 
+#ifndef Q_OS_WIN
 // While the writer rests, another program writes a copy of the book and
 // renames it over the book, as updaters do; the old log and index go with
 // the old book.
@@ -115,6 +116,7 @@ void replaceByRename(const QString& book)
     std::filesystem::rename(QFileInfo(copy).filesystemFilePath(), QFileInfo(book).filesystemFilePath(), error);
     QVERIFY2(!error, error.message().c_str());
 }
+#endif
 
 void handle(Tmain& window, const char* handler)
 {
@@ -206,10 +208,13 @@ void TestStress::writerAndWindow()
         const bool paused = random.bounded(10) == 0;
         if (paused)
             QVERIFY(writer.pause());
+#ifndef Q_OS_WIN
+        // Windows refuses to rename a file over one that is open.
         if (paused && random.bounded(4) == 0) {
             replaceByRename(book);
             ++replacements;
         }
+#endif
         ViewRow* before = window.currentView();
         bool reopened = false;
         switch (random.bounded(10)) {
