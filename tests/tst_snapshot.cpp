@@ -245,6 +245,18 @@ void giveThirdRowTheFirstId(const QString& book)
 
 Q_DECLARE_METATYPE(BookSize)
 
+namespace {
+
+// A row for each size of book.
+void addBookSizes()
+{
+    QTest::addColumn<BookSize>("size");
+    QTest::newRow("small book") << BookSize::Small;
+    QTest::newRow("large book") << BookSize::Large;
+}
+
+} // namespace
+
 class TestSnapshot : public QObject {
     Q_OBJECT
 private slots:
@@ -411,9 +423,7 @@ void TestSnapshot::rowsInTheCommandsOrder()
 
 void TestSnapshot::damagedRecord_data()
 {
-    QTest::addColumn<BookSize>("size");
-    QTest::newRow("small book") << BookSize::Small;
-    QTest::newRow("large book") << BookSize::Large;
+    addBookSizes();
 }
 
 // The answer of the second question spans several pages, and the chain
@@ -486,9 +496,7 @@ void TestSnapshot::boundedSnapshot()
 
 void TestSnapshot::writerPassesDuringARead_data()
 {
-    QTest::addColumn<BookSize>("size");
-    QTest::newRow("small book") << BookSize::Small;
-    QTest::newRow("large book") << BookSize::Large;
+    addBookSizes();
 }
 
 // A write-ahead-log book at rest, without its log. In the middle of the
@@ -579,9 +587,7 @@ void TestSnapshot::changeKeepingSizeTimeAndCounter()
 
 void TestSnapshot::bookRenamedOver_data()
 {
-    QTest::addColumn<BookSize>("size");
-    QTest::newRow("small book") << BookSize::Small;
-    QTest::newRow("large book") << BookSize::Large;
+    addBookSizes();
 }
 
 // Another program writes a new book beside the old one and renames it over
