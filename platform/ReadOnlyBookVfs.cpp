@@ -2,17 +2,26 @@
 
 #include <sqlite3.h>
 
-#include <QUrl>
+#include <QDir>
+#include <QFile>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #ifdef _WIN32
-#include <windows.h>
+#include <fstream>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace platform {
@@ -21,50 +30,148 @@ namespace {
 
 constexpr const char* vfsName = "nivara-read-only-book";
 
+// The file control through which a connection asks this layer for its count
+// of disturbed reads.
+constexpr int disturbedReadsControl = 0x4e56;
+
 sqlite3_vfs* systemVfs(sqlite3_vfs* ours)
 {
     return static_cast<sqlite3_vfs*>(ours->pAppData);
 }
 
-// What tells whether a file changed on disk: its size and the time of its
-// last write, in the system's own units.
-struct FileStamp {
-    std::uintmax_t size = 0;
-    std::int64_t written = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
+// The engine's file names are UTF-8 on Windows and the file system's own
+// bytes elsewhere.
+std::filesystem::path pathOf(const char* name)
+{
 #ifdef _WIN32
-// The C runtime's file times, which std::filesystem reads there, are whole
-// seconds: a writer that comes and goes within one would not be seen. The
-// system's own times are in 100 ns.
-FileStamp stampOf(const std::filesystem::path& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return {};
-    return {(std::uintmax_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
-            std::int64_t((std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime)};
-}
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name)));
 #else
-FileStamp stampOf(const std::filesystem::path& path)
+    return std::filesystem::path(name);
+#endif
+}
+
+// The size of the regular file `name`; none when it is missing or is a
+// folder, pipe, device or socket (asked without opening it).
+std::optional<std::uintmax_t> regularFileSize(const char* name)
 {
-    std::error_code ignored;
-    return {std::filesystem::file_size(path, ignored),
-            std::int64_t(std::filesystem::last_write_time(path, ignored).time_since_epoch().count())};
+    std::error_code error;
+    const std::filesystem::path path = pathOf(name);
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? std::nullopt : std::optional(size);
+}
+
+bool endsWith(const char* name, std::string_view suffix)
+{
+    const std::string_view text(name);
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+#ifndef _WIN32
+// The system calls of SQLite's own file layer, which this layer wraps for
+// every file the engine opens: a pipe or a device is opened without waiting
+// for its other end and refused once opened, so that nothing swapped in
+// between a check and the open can block; and a file opened read-only is
+// never given another mode or owner (SQLite gives an empty index or log the
+// book's mode and owner when it opens one).
+sqlite3_syscall_ptr systemOpen, systemFchmod, systemFchown;
+
+int openWithoutWaiting(const char* path, int flags, int mode)
+{
+    const int fd = reinterpret_cast<int (*)(const char*, int, int)>(systemOpen)(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0)
+        return fd;
+    struct stat opened {};
+    // A folder is refused too: a writer's sync of its folder does without.
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode))
+        return fd;
+    ::close(fd);
+    errno = ENXIO;
+    return -1;
+}
+
+bool openedReadOnly(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) == O_RDONLY;
+}
+
+int changeModeUnlessReadOnly(int fd, mode_t mode)
+{
+    return openedReadOnly(fd) ? 0 : reinterpret_cast<int (*)(int, mode_t)>(systemFchmod)(fd, mode);
+}
+
+int changeOwnerUnlessReadOnly(int fd, uid_t owner, gid_t group)
+{
+    return openedReadOnly(fd) ? 0 : reinterpret_cast<int (*)(int, uid_t, gid_t)>(systemFchown)(fd, owner, group);
+}
+
+void wrapSystemCalls(sqlite3_vfs* system)
+{
+    if (system->iVersion < 3 || !system->xGetSystemCall || !system->xSetSystemCall)
+        return;
+    systemOpen = system->xGetSystemCall(system, "open");
+    systemFchmod = system->xGetSystemCall(system, "fchmod");
+    systemFchown = system->xGetSystemCall(system, "fchown");
+    if (systemOpen)
+        system->xSetSystemCall(system, "open", reinterpret_cast<sqlite3_syscall_ptr>(openWithoutWaiting));
+    if (systemFchmod)
+        system->xSetSystemCall(system, "fchmod", reinterpret_cast<sqlite3_syscall_ptr>(changeModeUnlessReadOnly));
+    if (systemFchown)
+        system->xSetSystemCall(system, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(changeOwnerUnlessReadOnly));
 }
 #endif
+
+// What a write-ahead-log writer changes in a file beside the book: whether
+// it is there, which file it is, its size and its first bytes (the log's
+// header; the index's header and how far the log was copied into the book).
+std::string sideFileStamp(const std::string& name, int headerBytes)
+{
+    std::string header(std::size_t(headerBytes), '\0');
+#ifdef _WIN32
+    const std::optional<std::uintmax_t> size = regularFileSize(name.c_str());
+    if (!size)
+        return "absent";
+    std::ifstream file(pathOf(name.c_str()), std::ios::binary);
+    file.read(header.data(), headerBytes);
+    header.resize(file ? header.size() : std::size_t(std::max<std::streamsize>(file.gcount(), 0)));
+    return std::to_string(*size) + ':' + header;
+#else
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return "absent";
+    struct stat opened {};
+    std::string stamp = "not a file";
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+        const ssize_t got = pread(fd, header.data(), header.size(), 0);
+        header.resize(got > 0 ? std::size_t(got) : 0);
+        stamp = std::to_string(opened.st_dev) + ':' + std::to_string(opened.st_ino) + ':'
+                + std::to_string(opened.st_size) + ':' + header;
+    }
+    ::close(fd);
+    return stamp;
+#endif
+}
 
 // The book file as the engine sees it, wrapped around the system's file.
 struct BookFile {
     sqlite3_file base;
     struct State {
-        std::filesystem::path path;
-        std::string logName; // the write-ahead log beside the book
-        FileStamp lastStamp;
-        bool stamped = false;
+        std::string logName;   // the write-ahead log beside the book
+        std::string indexName; // and the log's index
+        // Decided when a read begins: without a log that holds anything,
+        // the book is complete in its own file.
+        bool readAsItsOwnFile = false;
+        std::string sideFilesWhenTheReadBegan;
         std::uint32_t generation = 0;
+        unsigned disturbedReads = 0;
         int lock = SQLITE_LOCK_NONE;
+        std::string sideFiles() const
+        {
+            constexpr int logHeader = 32, indexHeaderAndBackfill = 100;
+            return sideFileStamp(logName, logHeader) + '|' + sideFileStamp(indexName, indexHeaderAndBackfill);
+        }
     }* state;
 };
 
@@ -80,13 +187,12 @@ BookFile::State& stateOf(sqlite3_file* file)
     return *reinterpret_cast<BookFile*>(file)->state;
 }
 
-sqlite3_vfs* registeredVfs();
-
-bool logExists(const BookFile::State& state)
+// A log that holds something; an empty one is what a writer leaves after
+// copying the whole log into the book.
+bool logHoldsSomething(const char* name)
 {
-    sqlite3_vfs* system = systemVfs(registeredVfs());
-    int exists = 0;
-    return system->xAccess(system, state.logName.c_str(), SQLITE_ACCESS_EXISTS, &exists) == SQLITE_OK && exists;
+    const std::optional<std::uintmax_t> size = regularFileSize(name);
+    return size && *size > 0;
 }
 
 // Header bytes 18 and 19 give the write and read versions: 2 for a
@@ -101,8 +207,8 @@ void readAsRollbackBook(unsigned char* bytes, sqlite3_int64 offset, int amount)
 }
 
 // The change counter (bytes 24 to 27) is what the engine compares to know
-// whether the pages it kept are still good; a write-ahead-log writer does
-// not always advance it, so the layer adds a count of its own.
+// whether the pages it kept are still good; the layer adds a count of its
+// own that every read advances.
 void addGeneration(unsigned char* bytes, sqlite3_int64 offset, int amount, std::uint32_t generation)
 {
     if (generation == 0 || offset > 24 || offset + amount < 28)
@@ -133,7 +239,7 @@ int bookRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
     if (rc == SQLITE_OK && offset < 100) {
         auto* bytes = static_cast<unsigned char*>(buffer);
         BookFile::State& state = stateOf(file);
-        if (!logExists(state))
+        if (state.readAsItsOwnFile)
             readAsRollbackBook(bytes, offset, amount);
         addGeneration(bytes, offset, amount, state.generation);
     }
@@ -161,15 +267,16 @@ int bookFileSize(sqlite3_file* file, sqlite3_int64* size)
     return system->pMethods->xFileSize(system, size);
 }
 
+// A reader never takes more than a shared lock: it would keep writers out.
 int bookLock(sqlite3_file* file, int level)
 {
+    if (level > SQLITE_LOCK_SHARED)
+        return SQLITE_BUSY;
     BookFile::State& state = stateOf(file);
-    if (state.lock == SQLITE_LOCK_NONE && level >= SQLITE_LOCK_SHARED) {
-        const FileStamp now = stampOf(state.path);
-        if (state.stamped && !(now == state.lastStamp))
-            ++state.generation;
-        state.lastStamp = now;
-        state.stamped = true;
+    if (state.lock == SQLITE_LOCK_NONE && level == SQLITE_LOCK_SHARED) {
+        state.sideFilesWhenTheReadBegan = state.sideFiles();
+        state.readAsItsOwnFile = !logHoldsSomething(state.logName.c_str());
+        ++state.generation;
     }
     sqlite3_file* system = systemFile(file);
     const int rc = system->pMethods->xLock(system, level);
@@ -180,10 +287,14 @@ int bookLock(sqlite3_file* file, int level)
 
 int bookUnlock(sqlite3_file* file, int level)
 {
+    BookFile::State& state = stateOf(file);
+    if (level == SQLITE_LOCK_NONE && state.lock != SQLITE_LOCK_NONE
+        && state.sideFiles() != state.sideFilesWhenTheReadBegan)
+        ++state.disturbedReads;
     sqlite3_file* system = systemFile(file);
     const int rc = system->pMethods->xUnlock(system, level);
     if (rc == SQLITE_OK)
-        stateOf(file).lock = level;
+        state.lock = level;
     return rc;
 }
 
@@ -195,6 +306,10 @@ int bookCheckReservedLock(sqlite3_file* file, int* reserved)
 
 int bookFileControl(sqlite3_file* file, int op, void* argument)
 {
+    if (op == disturbedReadsControl) {
+        *static_cast<unsigned*>(argument) = stateOf(file).disturbedReads;
+        return SQLITE_OK;
+    }
     sqlite3_file* system = systemFile(file);
     return system->pMethods->xFileControl(system, op, argument);
 }
@@ -296,8 +411,8 @@ int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
     }
     auto* book = reinterpret_cast<BookFile*>(file);
     book->state = new BookFile::State;
-    book->state->path = std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name)));
     book->state->logName = std::string(name) + "-wal";
+    book->state->indexName = std::string(name) + "-shm";
     book->base.pMethods = &bookMethods;
     return SQLITE_OK;
 }
@@ -307,10 +422,17 @@ int vfsDelete(sqlite3_vfs*, const char*, int)
     return SQLITE_OK;
 }
 
+// A journal or log beside the book that is not a regular file is as good
+// as absent; so is an empty log, after which the book is complete.
 int vfsAccess(sqlite3_vfs* vfs, const char* name, int flags, int* result)
 {
     sqlite3_vfs* system = systemVfs(vfs);
-    return system->xAccess(system, name, flags, result);
+    const int rc = system->xAccess(system, name, flags, result);
+    if (rc == SQLITE_OK && *result && endsWith(name, "-wal"))
+        *result = logHoldsSomething(name);
+    else if (rc == SQLITE_OK && *result && endsWith(name, "-journal"))
+        *result = regularFileSize(name).has_value();
+    return rc;
 }
 
 int vfsFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out)
@@ -377,6 +499,9 @@ sqlite3_vfs* registeredVfs()
     static sqlite3_vfs* vfs = [] {
         sqlite3_initialize();
         sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+#ifndef _WIN32
+        wrapSystemCalls(system);
+#endif
         static sqlite3_vfs ours{};
         ours.iVersion = 2;
         ours.szOsFile = systemFileOffset + system->szOsFile;
@@ -411,9 +536,26 @@ const char* readOnlyBookVfs()
 
 QString readOnlyBookUri(const QString& path)
 {
-    QUrl uri = QUrl::fromLocalFile(path);
-    uri.setQuery(QStringLiteral("vfs=%1&readonly_shm=1").arg(QLatin1String(readOnlyBookVfs())));
-    return uri.toString(QUrl::FullyEncoded);
+    // The engine takes file names as UTF-8 on Windows and as the file
+    // system's bytes elsewhere, which need not be UTF-8.
+#ifdef _WIN32
+    const QByteArray bytes = QDir::fromNativeSeparators(path).toUtf8();
+    const bool drive = path.size() >= 2 && path[1] == QLatin1Char(':');
+    const QByteArray encoded = bytes.toPercentEncoding("/:");
+#else
+    const QByteArray bytes = QFile::encodeName(path);
+    const bool drive = false;
+    const QByteArray encoded = bytes.toPercentEncoding("/");
+#endif
+    return QStringLiteral("file:%1%2?vfs=%3&readonly_shm=1")
+        .arg(drive ? QStringLiteral("///") : QString(), QString::fromLatin1(encoded), QLatin1String(readOnlyBookVfs()));
+}
+
+unsigned disturbedReads(sqlite3* db)
+{
+    unsigned count = 0;
+    sqlite3_file_control(db, "main", disturbedReadsControl, &count);
+    return count;
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/ReadOnlyBookVfs.h"
 #include "platform/StatementDeadline.h"
 #include "platform/StringFunctions.h"
+#include "platform/TADODataSet.h"
 #include "platform/jet/JetBook.h"
 
 #include <sqlite3.h>
@@ -20,6 +21,12 @@
 
 #include <filesystem>
 #include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -49,7 +56,7 @@ QString engineMessage(const QSqlError& error)
 void refuseIfNotARegularFile(const QString& path)
 {
     std::error_code error;
-    const auto status = std::filesystem::status(QFileInfo(path).filesystemAbsoluteFilePath(), error);
+    const auto status = std::filesystem::status(QFileInfo(path).filesystemFilePath(), error);
     if (status.type() != std::filesystem::file_type::not_found && !error
         && status.type() != std::filesystem::file_type::regular)
         throw EDatabaseError(QStringLiteral("The book file is not a regular file."));
@@ -68,6 +75,39 @@ FileStamp stampOf(const QString& path)
     const QFileInfo file(path);
     return {file.size(), file.lastModified(), file.metadataChangeTime()};
 }
+
+struct FileIdentity {
+    quint64 device = 0, index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Which file a path names: another file renamed over the book is another
+// book, whatever its size and times.
+#ifdef _WIN32
+FileIdentity identityOf(const QString& path)
+{
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    BY_HANDLE_FILE_INFORMATION information{};
+    FileIdentity identity;
+    if (GetFileInformationByHandle(file, &information))
+        identity = {information.dwVolumeSerialNumber,
+                    (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    CloseHandle(file);
+    return identity;
+}
+#else
+FileIdentity identityOf(const QString& path)
+{
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+#endif
 
 void applyLimits(sqlite3* db)
 {
@@ -90,12 +130,8 @@ void applyLimits(sqlite3* db)
 
 void runOrThrow(sqlite3* db, const char* sql)
 {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
-        sqlite3_free(error);
-        throw EDatabaseError(message);
-    }
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw EDatabaseError(engineErrorText(db));
 }
 
 } // namespace
@@ -109,6 +145,7 @@ struct TADOConnection::Book {
     QString accessFile;
     FileStamp accessStamp;
     platform::StatementDeadline deadline;
+    FileIdentity identity; // of the file read, an Access book's included
 
     ~Book()
     {
@@ -133,15 +170,17 @@ TADOConnection::~TADOConnection()
     close();
 }
 
+// Left relative to the current folder as given: the system resolves it
+// with the folder's own bytes, which need not be valid text.
 QString TADOConnection::dataSourcePath() const
 {
-    return QDir::current().absoluteFilePath(connectionSetting(ConnectionString, QStringLiteral("Data Source")));
+    return connectionSetting(ConnectionString, QStringLiteral("Data Source"));
 }
 
 void TADOConnection::setConnected(bool connected)
 {
     if (connected && Connected())
-        renewAccessCopyIfChanged();
+        reopenIfReplaced();
     else if (connected)
         open();
     else
@@ -166,11 +205,15 @@ void TADOConnection::untilTheNextEvent(std::function<void()> forget)
     QTimer::singleShot(0, this, std::move(forget));
 }
 
-void TADOConnection::renewAccessCopyIfChanged()
+// Another file now at the book's path (renamed over it) is read from now
+// on, and a changed Access book is copied again.
+void TADOConnection::reopenIfReplaced()
 {
-    if (book->accessFile.isEmpty() || stampOf(book->accessFile) == book->accessStamp)
+    const QString path = book->accessFile.isEmpty() ? dataSourcePath() : book->accessFile;
+    if (identityOf(path) == book->identity
+        && (book->accessFile.isEmpty() || stampOf(book->accessFile) == book->accessStamp))
         return;
-    adopt(openBook(book->accessFile));
+    adopt(openBook(path));
 }
 
 std::unique_ptr<TADOConnection::Book> TADOConnection::openBook(const QString& path)
@@ -178,6 +221,7 @@ std::unique_ptr<TADOConnection::Book> TADOConnection::openBook(const QString& pa
     static int serial = 0;
     auto opened = std::make_unique<Book>();
     // The engine is chosen by the file's first bytes, never by its name.
+    opened->identity = identityOf(path);
     refuseIfNotARegularFile(path);
     QString file = path;
     if (platform::isJetFile(path)) {

@@ -41,13 +41,14 @@ public:
     // while the window loads do not each wait for a locked book again. So
     // with statements: once one has waited for another program's lock in
     // vain, the others of the same event do not wait.
-    // Connecting while connected brings the copy of an Access book up to
-    // date: every dataset connects before it opens, so a reopened query sees
-    // the changes made to the Access file since it was last copied.
+    // Connecting while connected opens the book again when another file now
+    // stands at its path, and brings the copy of an Access book up to date:
+    // every dataset connects before it opens, so a reopened query sees the
+    // file as it is now.
     void setConnected(bool connected);
 
-    // The file named by the connection string's "Data Source", resolved
-    // against the current working directory.
+    // The file named by the connection string's "Data Source", relative to
+    // the current working directory unless it is absolute.
     QString dataSourcePath() const;
 
     // The engine's handle while connected.
@@ -68,7 +69,7 @@ private:
     struct Book;
     void open();
     void close();
-    void renewAccessCopyIfChanged();
+    void reopenIfReplaced();
     std::unique_ptr<Book> openBook(const QString& path);
     void adopt(std::unique_ptr<Book> book);
     void bound(sqlite3* engine);

@@ -1,6 +1,7 @@
 #include "platform/TADODataSet.h"
 
 #include "platform/Exceptions.h"
+#include "platform/ReadOnlyBookVfs.h"
 #include "platform/TADOConnection.h"
 
 #include <sqlite3.h>
@@ -57,7 +58,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() { throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db))); }
+    [[noreturn]] void fail() { throw EDatabaseError(engineErrorText(db)); }
     sqlite3* db;
     sqlite3_stmt* stmt = nullptr;
 };
@@ -140,15 +141,6 @@ QString freeRowIdName(const QStringList& fieldNames)
     return {};
 }
 
-// The version of the book's content that the connection's current read
-// transaction sees; it changes whenever another program commits a change.
-unsigned dataVersion(sqlite3* db)
-{
-    unsigned version = 0;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
-    return version;
-}
-
 qsizetype bookBytes(sqlite3* db)
 {
     Statement pages(db, QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"));
@@ -168,7 +160,7 @@ private:
     void exec(const char* sql)
     {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw EDatabaseError(engineErrorText(db));
     }
     sqlite3* db;
 };
@@ -207,7 +199,46 @@ int indexOf(const QStringList& fieldNames, const QString& field)
     throw EDatabaseError(QStringLiteral("The query's result is too large: more than %1").arg(what));
 }
 
+// Runs `read` again while another program's write-ahead-log writer passed
+// under it (see ReadOnlyBookVfs.h): what it read may mix two states of the
+// book. A book that keeps changing under every read is reported.
+template <typename Read>
+auto undisturbed(sqlite3* db, Read read)
+{
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        const unsigned before = platform::disturbedReads(db);
+        try {
+            auto result = read();
+            if (platform::disturbedReads(db) == before)
+                return result;
+        } catch (const EDatabaseError&) {
+            if (platform::disturbedReads(db) == before)
+                throw;
+        }
+        if (attempt == attempts)
+            throw EDatabaseError(QStringLiteral("The book was changed by another program while it was read."));
+    }
+}
+
+// The clear message for a book that another program left in the middle of
+// a change, which only a writer can undo.
+const QString& unfinishedChange()
+{
+    static const QString message = QStringLiteral(
+        "Another program left a change to the book unfinished: the book can be read again once a program that "
+        "writes it has opened it.");
+    return message;
+}
+
 } // namespace
+
+QString engineErrorText(sqlite3* db)
+{
+    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK)
+        return unfinishedChange();
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
 
 QByteArrayView TCustomADODataSet::Snapshot::text(int row, int field) const
 {
@@ -254,9 +285,20 @@ void TCustomADODataSet::open()
     if (!Connection)
         throw EDatabaseError(objectName() + QStringLiteral(": Missing Connection or ConnectionString"));
     // A dataset whose connection is closed tries to open it first.
-    Connection->setConnected(true);
-    Snapshot fresh = readSnapshot(commandText());
+    Snapshot fresh;
+    try {
+        Connection->setConnected(true);
+        fresh = undisturbed(Connection->handle(), [this] { return readSnapshot(commandText()); });
+    } catch (const EDatabaseError& error) {
+        // Until a writer has undone another program's unfinished change,
+        // the view shows what it showed.
+        if (error.Message == unfinishedChange() && lastShown)
+            showAgain();
+        throw;
+    }
+    lastShown.reset();
     snapshot = std::move(fresh);
+    unfinishedChangeReported = false;
     active = true;
     current = -1;
     currentValues.clear();
@@ -267,23 +309,35 @@ void TCustomADODataSet::open()
     std::optional<EDatabaseError> unreadable;
     QStringList first;
     try {
-        first = readRecord(0);
+        first = listedRecord(0);
     } catch (const EDatabaseError& error) {
         unreadable = error;
     }
     current = 0;
     currentValues = first;
     emit dataSetChanged();
-    if (unreadable)
+    if (unreadable && !unreadable->Message.isEmpty())
         throw *unreadable;
 }
 
 void TCustomADODataSet::close()
 {
     active = false;
+    lastShown = Shown{std::move(snapshot), current, std::move(currentValues)};
     snapshot = Snapshot();
     current = -1;
     currentValues.clear();
+    emit dataSetChanged();
+}
+
+void TCustomADODataSet::showAgain()
+{
+    snapshot = std::move(lastShown->snapshot);
+    current = lastShown->current;
+    currentValues = std::move(lastShown->values);
+    lastShown.reset();
+    active = true;
+    unfinishedChangeReported = true;
     emit dataSetChanged();
 }
 
@@ -376,8 +430,6 @@ void TCustomADODataSet::readByRowId(Snapshot& result, const QString& where) cons
     while (rows.step()) {
         if (result.count == maxSnapshotRows)
             tooLarge(QStringLiteral("%1 rows").arg(maxSnapshotRows));
-        if (result.count == 0)
-            result.dataVersion = dataVersion(db);
         result.rowIds.push_back(rows.integer(0));
         result.append(rows.utf8(1));
         ++result.count;
@@ -433,7 +485,46 @@ void TCustomADODataSet::moveTo(int row)
         return;
     // Read before anything moves: a record that cannot be read leaves the
     // dataset, and every control bound to it, on the record it showed.
-    setCurrent(row, readRecord(row));
+    std::optional<EDatabaseError> notShown;
+    QStringList values;
+    try {
+        values = listedRecord(row);
+    } catch (const EDatabaseError& error) {
+        if (!error.Message.isEmpty() && error.Message != notListed())
+            throw;
+        notShown = error;
+    }
+    setCurrent(row, values);
+    if (notShown && !notShown->Message.isEmpty())
+        throw *notShown;
+}
+
+const QString& TCustomADODataSet::notListed()
+{
+    static const QString message =
+        QStringLiteral("The record is no longer the one listed: another program has changed it, or the book is damaged.");
+    return message;
+}
+
+// The record of a listed row, checked to be that row. A record that is no
+// longer the listed one is shown empty, and says so (notListed); so is a
+// record that another program's unfinished change keeps from being read,
+// which says so once until the view is reopened (an empty message).
+QStringList TCustomADODataSet::listedRecord(int row)
+{
+    try {
+        std::optional<QStringList> values = readRecord(row);
+        if (!values)
+            throw EDatabaseError(notListed());
+        return *values;
+    } catch (const EDatabaseError& error) {
+        if (error.Message != unfinishedChange())
+            throw;
+        if (unfinishedChangeReported)
+            throw EDatabaseError(QString());
+        unfinishedChangeReported = true;
+        throw;
+    }
 }
 
 void TCustomADODataSet::setCurrent(int row, QStringList values)
@@ -443,7 +534,7 @@ void TCustomADODataSet::setCurrent(int row, QStringList values)
     emit recordChanged();
 }
 
-QStringList TCustomADODataSet::readRecord(int row)
+std::optional<QStringList> TCustomADODataSet::readRecord(int row)
 {
     QStringList values;
     if (snapshot.whole()) {
@@ -453,25 +544,26 @@ QStringList TCustomADODataSet::readRecord(int row)
         }
         return values;
     }
-    if (snapshot.bookChanged)
-        return values;
     sqlite3* db = Connection->handle();
     const ShortLockWait briefly(*Connection);
-    const ReadTransaction transaction(db);
-    Statement record(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1")
-                             .arg(quotedName(snapshot.table), snapshot.rowIdName));
-    record.bind(1, snapshot.rowIds[row]);
-    const bool found = record.step();
-    // The row id names the listed row only while the book is as it was read.
-    if (dataVersion(db) != snapshot.dataVersion) {
-        snapshot.bookChanged = true;
-        return {};
-    }
-    if (found) {
+    return undisturbed(db, [&]() -> std::optional<QStringList> {
+        const ReadTransaction transaction(db);
+        Statement record(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1")
+                                 .arg(quotedName(snapshot.table), snapshot.rowIdName));
+        record.bind(1, snapshot.rowIds[row]);
+        // The row id finds the listed row only while that row keeps its
+        // title: another program may have changed or removed it, or given
+        // its id to another, and a damaged table may hold two rows of one
+        // id. A row changed but for its title is shown as it is now: its
+        // title and fields are still one record.
+        const int listed = indexOf(snapshot.fieldNames, listField);
+        if (!record.step() || (listed >= 0 && record.utf8(listed) != snapshot.text(row, 0)))
+            return std::nullopt;
+        QStringList values;
         for (int i = 0; i < record.columns(); ++i)
             values << record.text(i);
-    }
-    return values;
+        return values;
+    });
 }
 
 int TCustomADODataSet::fieldIndex(const QString& field) const

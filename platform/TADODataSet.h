@@ -9,10 +9,14 @@
 // never touches the file. A larger book, or one whose rows cannot all be
 // read, is held as the row id and the listed field of each row; the current
 // record's other fields are read by row id when it becomes current, so
-// memory does not grow with the answers. That read happens only while the
-// book is unchanged since the snapshot: once another program has written to
-// it, the record shows empty rather than a row that is no longer the one
-// listed.
+// memory does not grow with the answers. A record read later is shown only
+// when it still carries the listed title: another program may write
+// elsewhere in the book, but a row whose title it changed or that it
+// removed, or a damaged table's second row of the same id, shows empty with
+// an error.
+//
+// A read that another program's write-ahead-log writer passed under is read
+// again (see ReadOnlyBookVfs.h).
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -23,9 +27,16 @@
 
 #include <vector>
 
+#include <optional>
+
 class TADOConnection;
 class TDataSource;
+struct sqlite3;
 struct sqlite3_stmt;
+
+// The engine's message for its last error on `db`, in clear words where the
+// engine's own would mislead.
+QString engineErrorText(sqlite3* db);
 
 enum class TCursorType { ctStatic };
 
@@ -47,7 +58,9 @@ public:
 
     bool Active() const { return active; }
     // Opening runs the command and throws EDatabaseError on failure; setting
-    // the value the dataset already has does nothing. When the rows were
+    // the value the dataset already has does nothing. A reopening that
+    // another program's unfinished change keeps from reading leaves the
+    // dataset open on what it showed before it was closed. When the rows were
     // read but the first record cannot be, the dataset opens on it shown
     // empty and then throws, so the list stays and the error is reported.
     void setActive(bool value);
@@ -101,8 +114,6 @@ private:
         // Set when rows are read by row id.
         QString table, rowIdName;
         std::vector<long long> rowIds;
-        unsigned dataVersion = 0; // the book's version when the rows were read
-        bool bookChanged = false; // seen once, so records are no longer read
         bool whole() const { return table.isEmpty(); }
         QByteArrayView text(int row, int field) const;
         void append(QByteArrayView text);
@@ -110,13 +121,16 @@ private:
 
     void open();
     void close();
+    void showAgain();
     Snapshot readSnapshot(const QString& sql) const;
     bool canReadByRowId(const QString& sql, QString* table, QString* where, QString* rowIdName,
                         const QStringList& fieldNames) const;
     void readByRowId(Snapshot& snapshot, const QString& where) const;
     void readWhole(Snapshot& snapshot, const QString& sql) const;
     void checkRequiredFields(const QStringList& fieldNames) const;
-    QStringList readRecord(int row);
+    std::optional<QStringList> readRecord(int row);
+    QStringList listedRecord(int row);
+    static const QString& notListed();
     void setCurrent(int row, QStringList values);
     int fieldIndex(const QString& field) const;
 
@@ -128,6 +142,14 @@ private:
 
     bool active = false;
     Snapshot snapshot;
+    // What the dataset showed when it was last closed, until it opens again.
+    struct Shown {
+        Snapshot snapshot;
+        int current = -1;
+        QStringList values;
+    };
+    std::optional<Shown> lastShown;
+    bool unfinishedChangeReported = false;
     int current = -1;
     QStringList currentValues;
 };

@@ -44,6 +44,23 @@ inline QStringList directoryState(const QString& path)
     return state;
 }
 
+// The titles (first column) the engine itself returns for `sql` now, on a
+// connection of its own that waits for another program's lock.
+inline QStringList titlesReturnedBy(const QString& book, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(book).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+    QStringList titles;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        titles << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return titles;
+}
+
 // Another program runs `sql` on the book. Returns the engine's message, or
 // an empty text when it went through.
 inline QString runElsewhere(const QString& book, const QString& sql)

@@ -12,6 +12,7 @@
 #include "jamkol/startup.h"
 #include "platform/DBControls.h"
 #include "platform/Events.h"
+#include "platform/ReadOnlyBookVfs.h"
 #include "platform/TDBMemo.h"
 #include "platform/TADODataSet.h"
 
@@ -32,8 +33,14 @@
 #include <windows.h>
 #include <psapi.h>
 #else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 #endif
 
 namespace {
@@ -232,6 +239,16 @@ void handle(Tmain& window, const char* handler)
     platform::guarded([&] { QMetaObject::invokeMethod(&window, handler); });
 }
 
+// The boxes shown match `patterns`, in order. One box may stand for several
+// when their texts are joined.
+void verifyBoxes(const BoxRecorder& recorder, const QStringList& patterns)
+{
+    const QString shown = recorder.texts().join(QString());
+    const QString expected = "^" + patterns.join(QString()) + "$";
+    QVERIFY2(QRegularExpression(expected, QRegularExpression::DotMatchesEverythingOption).match(shown).hasMatch(),
+             qPrintable(QStringLiteral("boxes: %1\nexpected: %2").arg(recorder.texts().join(" | ").left(2000), expected)));
+}
+
 // Shows every view, steps through it, filters it, searches and draws the
 // window: the program runs on whatever the book held.
 void useEveryView(Tmain& window)
@@ -388,11 +405,7 @@ void startOn(const Hostile& hostile)
     const QString firstTitle = window.view("kolliyat").query->FieldText("kholase");
     const int kolliyatRows = window.view("kolliyat").query->RecordCount();
 
-    // One box may stand for several when their texts are joined.
-    const QString shown = recorder.texts().join(QString());
-    const QString expected = "^" + hostile.boxes.join(QString()) + "$";
-    QVERIFY2(QRegularExpression(expected, QRegularExpression::DotMatchesEverythingOption).match(shown).hasMatch(),
-             qPrintable(QStringLiteral("boxes: %1\nexpected: %2").arg(recorder.texts().join(" | ").left(2000), expected)));
+    verifyBoxes(recorder, hostile.boxes);
     if (!hostile.firstTitle.isEmpty())
         QCOMPARE(firstTitle, hostile.firstTitle);
     if (hostile.kolliyatRows >= 0)
@@ -411,9 +424,146 @@ void startOn(const Hostile& hostile)
     qInfo("peak resident memory: %lld MB", watchdog.peak() >> 20);
 }
 
+#ifndef Q_OS_WIN
+// Files beside the book that are not what their names say, and a folder
+// whose name is not valid text. Each row makes its files in a folder and
+// may name a folder inside it to start in.
+struct SideFiles {
+    std::function<QByteArray(const QByteArray& folder)> recipe; // returns the folder to start in
+    QStringList boxes;    // patterns of the boxes' texts at start-up, in order
+    QString firstTitle;   // what the kolliyat view shows first, if it opens
+    std::function<void(const QByteArray& folder)> whileRunning; // done once the reader runs
+};
+
+QByteArray bytesOf(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Every entry under `folder` as the system lists it, links not followed:
+// name, kind, mode, owner, size, modification time, and the content of
+// files small enough to read.
+QStringList folderListing(const QByteArray& folder)
+{
+    QStringList listing;
+    DIR* entries = opendir(folder.constData());
+    if (!entries)
+        return {"cannot list " + QString::fromLocal8Bit(folder)};
+    while (const dirent* entry = readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = folder + '/' + name;
+        struct stat status {};
+        if (lstat(path.constData(), &status) != 0)
+            continue;
+        QString line = QStringLiteral("%1 mode %2 owner %3:%4 size %5 modified %6.%7")
+                           .arg(QString::fromLatin1(name.toHex()))
+                           .arg(status.st_mode, 0, 8)
+                           .arg(status.st_uid)
+                           .arg(status.st_gid)
+                           .arg(qint64(status.st_size))
+                           .arg(qint64(status.st_mtim.tv_sec))
+                           .arg(qint64(status.st_mtim.tv_nsec));
+        if (S_ISREG(status.st_mode) && status.st_size < (qint64(64) << 20)) {
+            QFile file(QFile::decodeName(path));
+            file.open(QIODevice::ReadOnly);
+            line += " sha1 " + QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
+        } else if (S_ISLNK(status.st_mode)) {
+            char target[4096] = {};
+            line += " to " + QString::fromLocal8Bit(target, int(readlink(path.constData(), target, sizeof target - 1)));
+        } else if (S_ISDIR(status.st_mode)) {
+            for (const QString& inside : folderListing(path))
+                listing << QString::fromLatin1(name.toHex()) + "/" + inside;
+        }
+        listing << line;
+    }
+    closedir(entries);
+    listing.sort();
+    return listing;
+}
+
+// The ways a name beside the book can be something else than a file.
+void makePipe(const QByteArray& path)
+{
+    QCOMPARE(mkfifo(path.constData(), 0600), 0);
+}
+
+void makeSocket(const QByteArray& path)
+{
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    QCOMPARE(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    QCOMPARE(listen(listener, 1), 0); // left open: a socket that someone serves
+}
+
+void makeFolder(const QByteArray& path)
+{
+    QCOMPARE(mkdir(path.constData(), 0700), 0);
+}
+
+void makeLinkTo(const QByteArray& path, const QByteArray& target)
+{
+    QCOMPARE(symlink(target.constData(), path.constData()), 0);
+}
+
+void moveFile(const QByteArray& from, const QByteArray& to)
+{
+    QCOMPARE(std::rename(from.constData(), to.constData()), 0);
+}
+
+void makeSparseFile(const QByteArray& path)
+{
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(ftruncate(fd, qint64(4) << 30), 0); // 4 GiB of nothing
+    close(fd);
+}
+
+// A write-ahead-log book whose writer stopped (its log and index beside it)
+// or a rollback book, then `make` at the book's name with `suffix`.
+std::function<QByteArray(const QByteArray&)> besideTheBook(const char* suffix,
+                                                           std::function<void(const QByteArray&)> make)
+{
+    return [suffix, make](const QByteArray& folder) {
+        const QString folderName = QFile::decodeName(folder);
+        if (QByteArray(suffix) == "-journal")
+            bookThen(folderName, {});
+        else
+            crashedWalWriter(folderName);
+        if (make) {
+            QFile::remove(folderName + "/namaz.mdb" + suffix);
+            make(folder + "/namaz.mdb" + suffix);
+        }
+        return folder;
+    };
+}
+
+// The opens of files in the folder that the engine asked for, with their
+// flags: every one must be read-only.
+struct OpenRecord {
+    QByteArray folder;
+    QList<QPair<QByteArray, int>> opens;
+};
+OpenRecord* openRecord = nullptr;
+sqlite3_syscall_ptr layerOpen = nullptr;
+
+int recordedOpen(const char* path, int flags, int mode)
+{
+    if (openRecord && QByteArray(path).contains(openRecord->folder))
+        openRecord->opens.append({QByteArray(path), flags});
+    return reinterpret_cast<int (*)(const char*, int, int)>(layerOpen)(path, flags, mode);
+}
+#endif
 } // namespace
 
 Q_DECLARE_METATYPE(Hostile)
+#ifndef Q_OS_WIN
+Q_DECLARE_METATYPE(SideFiles)
+#endif
 
 class TestHostile : public QObject {
     Q_OBJECT
@@ -426,6 +576,10 @@ private slots:
     void values();
     void slowCalls_data();
     void slowCalls();
+#ifndef Q_OS_WIN
+    void sideFiles_data();
+    void sideFiles();
+#endif
 };
 
 void TestHostile::books_data()
@@ -758,6 +912,117 @@ void TestHostile::slowCalls()
     QFETCH(Hostile, hostile);
     startOn(hostile);
 }
+
+#ifndef Q_OS_WIN
+void TestHostile::sideFiles_data()
+{
+    QTest::addColumn<SideFiles>("side");
+    const QString unableToOpen = escaped("unable to open database file.");
+    // A book read through its log shows the row the log holds.
+    const QString walTitle = "kolliyat 1";
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const auto row = [&](const char* kind) -> QTestData& {
+            return QTest::addRow("%s%s", suffix + 1, kind);
+        };
+        // Without its index, a log cannot be read; without an index the
+        // reader could use, neither. A journal or log that is not a file is
+        // as good as absent.
+        const QStringList noIndex = QByteArray(suffix) == "-shm" ? times(15, unableToOpen) : QStringList();
+        row("Pipe") << SideFiles{besideTheBook(suffix, makePipe), noIndex, noIndex.isEmpty() ? walTitle : QString()};
+        row("PipeAppearingLater")
+            << SideFiles{besideTheBook(suffix, {}), {}, walTitle,
+                         [suffix](const QByteArray& folder) {
+                             QFile::remove(QFile::decodeName(folder) + "/namaz.mdb" + suffix);
+                             makePipe(folder + "/namaz.mdb" + suffix);
+                         }};
+        row("Socket") << SideFiles{besideTheBook(suffix, makeSocket), noIndex, noIndex.isEmpty() ? walTitle : QString()};
+        row("Folder") << SideFiles{besideTheBook(suffix, makeFolder), noIndex, noIndex.isEmpty() ? walTitle : QString()};
+        row("LinkToAFolder") << SideFiles{besideTheBook(suffix, [](const QByteArray& path) { makeLinkTo(path, "/"); }),
+                                             noIndex, noIndex.isEmpty() ? walTitle : QString()};
+        row("LinkToAPipe") << SideFiles{besideTheBook(suffix,
+                                                         [](const QByteArray& path) {
+                                                             makePipe(path + ".pipe");
+                                                             makeLinkTo(path, path + ".pipe");
+                                                         }),
+                                           noIndex, noIndex.isEmpty() ? walTitle : QString()};
+        row("LinkToADevice") << SideFiles{besideTheBook(suffix, [](const QByteArray& path) { makeLinkTo(path, "/dev/zero"); }),
+                                             noIndex, noIndex.isEmpty() ? walTitle : QString()};
+        row("LargeSparseFile") << SideFiles{besideTheBook(suffix, makeSparseFile), {}, walTitle};
+    }
+    // An empty index of its own mode beside a log: the reader neither
+    // fills it nor gives it the book's mode.
+    QTest::newRow("emptyIndexOfMode0600")
+        << SideFiles{besideTheBook("-shm",
+                                   [](const QByteArray& path) {
+                                       const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                                       QVERIFY(fd >= 0);
+                                       fchmod(fd, 0600);
+                                       close(fd);
+                                   }),
+                     {}, walTitle};
+    // An intact book in a folder whose name is not valid UTF-8.
+    QTest::newRow("folderNameNotValidUtf8") << SideFiles{
+        [](const QByteArray& folder) {
+            const QByteArray inside = folder + "/\xff\xfe \xd9 book";
+            makeFolder(inside);
+            crashedWalWriter(QFile::decodeName(folder));
+            for (const char* suffix : {"", "-wal", "-shm"})
+                moveFile(folder + "/namaz.mdb" + suffix, inside + "/namaz.mdb" + suffix);
+            return inside;
+        },
+        {}, walTitle};
+}
+
+void TestHostile::sideFiles()
+{
+    static bool started = false;
+    if (started)
+        QSKIP("the program starts once per process: run one row at a time (sideFiles:<row>)");
+    started = true;
+    QFETCH(SideFiles, side);
+
+    QTemporaryDir temporary;
+    const QByteArray folder = bytesOf(temporary.path());
+    const QByteArray startIn = side.recipe(folder);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList before = folderListing(folder);
+    QCOMPARE(chdir(startIn.constData()), 0);
+
+    // The layer's own open, and above it a record of what the engine asks.
+    sqlite3_vfs* system = sqlite3_vfs_find(platform::readOnlyBookVfs()) ? sqlite3_vfs_find("unix") : nullptr;
+    QVERIFY(system);
+    layerOpen = system->xGetSystemCall(system, "open");
+    OpenRecord record{folder, {}};
+    openRecord = &record;
+    QCOMPARE(system->xSetSystemCall(system, "open", reinterpret_cast<sqlite3_syscall_ptr>(recordedOpen)), SQLITE_OK);
+
+    Watchdog watchdog(QString::fromLatin1(QTest::currentDataTag()));
+    BoxRecorder recorder;
+    startUp();
+    QVERIFY(Unit1::main);
+    Tmain& window = *Unit1::main;
+    verifyBoxes(recorder, side.boxes);
+    if (!side.firstTitle.isEmpty())
+        QCOMPARE(window.view("kolliyat").query->FieldText("kholase"), side.firstTitle);
+    QStringList whileRunning;
+    if (side.whileRunning) {
+        side.whileRunning(folder);
+        whileRunning = folderListing(folder);
+    }
+    useEveryView(window);
+    if (QTest::currentTestFailed())
+        return;
+    shutDown();
+    openRecord = nullptr;
+    QCOMPARE(folderListing(folder), side.whileRunning ? whileRunning : before);
+    QVERIFY(!record.opens.isEmpty());
+    for (const auto& [path, flags] : std::as_const(record.opens)) {
+        QVERIFY2((flags & O_ACCMODE) == O_RDONLY && !(flags & (O_CREAT | O_TRUNC)),
+                 qPrintable(QStringLiteral("%1 opened with flags %2").arg(QString::fromLocal8Bit(path)).arg(flags, 0, 8)));
+    }
+}
+#endif
 
 QTEST_MAIN(TestHostile)
 #include "tst_hostile.moc"

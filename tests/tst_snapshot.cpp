@@ -18,6 +18,9 @@
 
 #include <QtTest>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 // A book larger than what is held whole: its records are read by row id.
@@ -28,20 +31,6 @@ QString sizeName(BookSize size)
     return size == BookSize::Small ? QStringLiteral("small book") : QStringLiteral("large book");
 }
 
-// The titles the engine itself returns for `sql`, on a connection of its own.
-QStringList titlesReturnedBy(const QString& book, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(book).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-    QStringList titles;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        titles << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return titles;
-}
 
 // The record a view shows for row `row` titled `title`, as the state below
 // reads it.
@@ -137,6 +126,53 @@ public:
 
 const QStringList threeTitles{"kolliyat 1", "kolliyat 2", "kolliyat 3"};
 
+// A row whose every field begins with its title, "r07 v1": the row's name
+// and version. Its answer fills part of a page.
+BookRow versioned(const QString& title)
+{
+    return {title, title + " question", title + " answer " + QString(600, 'a'), title + " notes"};
+}
+
+QList<BookRow> versionedRows(int count, int version)
+{
+    QList<BookRow> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append(versioned(QStringLiteral("r%1 v%2").arg(i, 2, 10, QLatin1Char('0')).arg(version)));
+    return rows;
+}
+
+QString versionedRecord(int row, const QString& title)
+{
+    const BookRow fields = versioned(title);
+    return QStringLiteral("%1: %2 | %2 | %3 | %4 | %5")
+        .arg(QString::number(row), fields.kholase, fields.porsesh, fields.pasokh, fields.pavaraghi);
+}
+
+// The statement that takes every row of kolliyat from `version` to the next.
+QString nextVersion(int version)
+{
+    const QString from = QStringLiteral("' v%1'").arg(version), to = QStringLiteral("' v%1'").arg(version + 1);
+    QStringList fields;
+    for (const char* field : {"kholase", "porsesh", "pasokh", "pavaraghi"})
+        fields << QStringLiteral("%1 = replace(%1, %2, %3)").arg(QLatin1String(field), from, to);
+    return "UPDATE kolliyat SET " + fields.join(", ");
+}
+
+QByteArray headerBytes(const QString& book)
+{
+    QFile file(book);
+    return file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
+}
+
+// As a writer that keeps the change counter as it was.
+void setChangeCounter(const QString& book, const QByteArray& counter)
+{
+    QFile file(book);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(24));
+    QCOMPARE(file.write(counter), counter.size());
+}
+
 // The first overflow page of the text made of `filler` alone gets a next
 // page beyond the end of the file, as a damaged disk or copy leaves it.
 bool breakOverflowChain(const QString& book, char filler)
@@ -157,9 +193,50 @@ bool breakOverflowChain(const QString& book, char filler)
     return false;
 }
 
+// The third row of kolliyat's one page gets the first row's id, as a
+// damaged disk or a faulty tool leaves a table: a scan lists all three, a
+// look-up by id finds the first.
+void giveThirdRowTheFirstId(const QString& book)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(book).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* root = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                           "WHERE name = 'kolliyat'", -1, &root, nullptr);
+    QCOMPARE(sqlite3_step(root), SQLITE_ROW);
+    const qint64 page = sqlite3_column_int64(root, 0), pageSize = sqlite3_column_int64(root, 1);
+    sqlite3_finalize(root);
+    sqlite3_close(db);
+
+    QFile file(book);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((page - 1) * pageSize));
+    QByteArray bytes = file.read(pageSize);
+    QCOMPARE(quint8(bytes[0]), quint8(0x0d)); // a leaf of a table, holding every row
+    QCOMPARE((quint8(bytes[3]) << 8) | quint8(bytes[4]), 3);
+    const int third = (quint8(bytes[8 + 4]) << 8) | quint8(bytes[8 + 5]);
+    QVERIFY(quint8(bytes[third]) < 0x80); // the payload's size, one byte
+    QCOMPARE(quint8(bytes[third + 1]), quint8(3)); // the row id, one byte
+    bytes[third + 1] = 1;
+    QVERIFY(file.seek((page - 1) * pageSize));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(BookSize)
+
+namespace {
+
+// A row for each size of book.
+void addBookSizes()
+{
+    QTest::addColumn<BookSize>("size");
+    QTest::newRow("small book") << BookSize::Small;
+    QTest::newRow("large book") << BookSize::Large;
+}
+
+} // namespace
 
 class TestSnapshot : public QObject {
     Q_OBJECT
@@ -174,6 +251,15 @@ private slots:
     void damagedRecord();
     void boundedSnapshot_data();
     void boundedSnapshot();
+    void writerPassesDuringARead_data();
+    void writerPassesDuringARead();
+    void changeKeepingSizeTimeAndCounter_data();
+    void changeKeepingSizeTimeAndCounter();
+    void bookRenamedOver_data();
+    void bookRenamedOver();
+    void unfinishedChange_data();
+    void unfinishedChange();
+    void twoRowsOfOneId();
 };
 
 void TestSnapshot::anotherProgramWrites_data()
@@ -181,6 +267,7 @@ void TestSnapshot::anotherProgramWrites_data()
     QTest::addColumn<BookSize>("size");
     QTest::addColumn<QString>("write");
     QTest::addColumn<QString>("second");   // the second record after the write
+    QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QStringList>("reopened"); // the list after a reopening
 
     const QString update = "UPDATE kolliyat SET kholase = 'changed', porsesh = 'changed question', "
@@ -194,11 +281,19 @@ void TestSnapshot::anotherProgramWrites_data()
         const auto row = [&](const char* name) -> QTestData& {
             return QTest::addRow("%s, %s", qPrintable(sizeName(size)), name);
         };
+        // Read by row id, a record is shown only while its row is as listed.
         const QString second = whole ? record(1, "kolliyat 2") : emptied(1, "kolliyat 2");
-        row("nothing written") << size << QString() << record(1, "kolliyat 2") << threeTitles;
-        row("row updated") << size << update << second << QStringList{"kolliyat 1", "changed", "kolliyat 3"};
-        row("row deleted") << size << remove << second << QStringList{"kolliyat 1", "kolliyat 3"};
-        row("rows renumbered") << size << removeAndVacuum << second << QStringList{"kolliyat 2", "kolliyat 3"};
+        const QStringList boxes = whole ? QStringList()
+                                        : QStringList{"The record is no longer the one listed: another program has "
+                                                      "changed it, or the book is damaged."};
+        row("nothing written") << size << QString() << record(1, "kolliyat 2") << QStringList() << threeTitles;
+        row("another row updated") << size << QString(update).replace("kolliyat 2", "kolliyat 3")
+                                   << record(1, "kolliyat 2") << QStringList()
+                                   << QStringList{"kolliyat 1", "kolliyat 2", "changed"};
+        row("row updated") << size << update << second << boxes << QStringList{"kolliyat 1", "changed", "kolliyat 3"};
+        row("row deleted") << size << remove << second << boxes << QStringList{"kolliyat 1", "kolliyat 3"};
+        row("rows renumbered") << size << removeAndVacuum << second << boxes
+                               << QStringList{"kolliyat 2", "kolliyat 3"};
     }
 }
 
@@ -207,9 +302,10 @@ void TestSnapshot::anotherProgramWrites()
     QFETCH(BookSize, size);
     QFETCH(QString, write);
     QFETCH(QString, second);
+    QFETCH(QStringList, boxes);
     QFETCH(QStringList, reopened);
 
-    BoxRecorder boxes;
+    BoxRecorder recorder;
     View view(size, BookSpec::complete(3));
     view.open();
     const QStringList beside = QDir(view.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -221,7 +317,7 @@ void TestSnapshot::anotherProgramWrites()
     view.next();
     QCOMPARE(view.state(), second);
     QCOMPARE(view.listed(), threeTitles);
-    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(recorder.texts(), boxes);
     // Between events the reader holds neither a statement nor a transaction.
     QCOMPARE(sqlite3_next_stmt(view.connection.handle(), nullptr), nullptr);
     QVERIFY(sqlite3_get_autocommit(view.connection.handle()));
@@ -308,9 +404,7 @@ void TestSnapshot::rowsInTheCommandsOrder()
 
 void TestSnapshot::damagedRecord_data()
 {
-    QTest::addColumn<BookSize>("size");
-    QTest::newRow("small book") << BookSize::Small;
-    QTest::newRow("large book") << BookSize::Large;
+    addBookSizes();
 }
 
 // The answer of the second question spans several pages, and the chain
@@ -379,6 +473,185 @@ void TestSnapshot::boundedSnapshot()
     QCOMPARE(view.list.model()->rowCount(), rows);
     if (rows > 0)
         QCOMPARE(view.answer.toPlainText().size(), 1000000);
+}
+
+void TestSnapshot::writerPassesDuringARead_data()
+{
+    addBookSizes();
+}
+
+// A write-ahead-log book at rest, without its log. In the middle of the
+// view's reading, a writer comes, changes every row, copies its log into
+// the book and empties the log: no lock of the book file stops it.
+void TestSnapshot::writerPassesDuringARead()
+{
+    QFETCH(BookSize, size);
+
+    BoxRecorder boxes;
+    View view(size, BookSpec::complete(0).withRows("kolliyat", versionedRows(40, 1)), "PRAGMA journal_mode=WAL;");
+    QVERIFY(!QFile::exists(view.book + "-wal"));
+    view.connection.setConnected(true);
+    struct Writer {
+        QString book;
+        int calls = 0;
+        QString message;
+    } writer{view.book};
+    const auto midRead = [](sqlite3_context* context, int, sqlite3_value**) {
+        auto* writer = static_cast<Writer*>(sqlite3_user_data(context));
+        if (++writer->calls == 20)
+            writer->message = runElsewhere(writer->book, "PRAGMA journal_mode=WAL;" + nextVersion(1)
+                                                             + "; PRAGMA wal_checkpoint(TRUNCATE);");
+        sqlite3_result_int(context, 1);
+    };
+    QCOMPARE(sqlite3_create_function(view.connection.handle(), "mid_read", 0, SQLITE_UTF8, &writer, midRead, nullptr,
+                                     nullptr),
+             SQLITE_OK);
+    view.query.SQL.Clear();
+    view.query.SQL.Add("SELECT * FROM kolliyat WHERE mid_read()");
+    view.open();
+    QCOMPARE(writer.message, QString());
+    QVERIFY(writer.calls >= 20);
+
+    QCOMPARE(boxes.texts(), QStringList());
+    const QStringList listed = view.listed();
+    QCOMPARE(listed.size(), 40);
+    QCOMPARE(listed.filter(" v2").size(), 40);
+    for (int row = 0; row < listed.size(); ++row) {
+        view.clickRow(row);
+        QCOMPARE(view.state(), versionedRecord(row, listed[row]));
+    }
+}
+
+void TestSnapshot::changeKeepingSizeTimeAndCounter_data()
+{
+    QTest::addColumn<BookSize>("size");
+    QTest::addColumn<QString>("mode");
+    for (BookSize size : {BookSize::Small, BookSize::Large}) {
+        QTest::addRow("%s, rollback journal", qPrintable(sizeName(size))) << size << "DELETE";
+        QTest::addRow("%s, write-ahead log", qPrintable(sizeName(size))) << size << "WAL";
+    }
+}
+
+// Another program changes a title to one of the same length, and the book
+// keeps its size, its modification time (as FAT keeps it, in 2 s steps)
+// and its change counter: a reopened view still shows the change.
+void TestSnapshot::changeKeepingSizeTimeAndCounter()
+{
+    QFETCH(BookSize, size);
+    QFETCH(QString, mode);
+
+    View view(size, BookSpec::complete(3), "PRAGMA journal_mode=" + mode + ";");
+    view.open();
+    const qint64 bytes = QFileInfo(view.book).size();
+    const QDateTime written = QFileInfo(view.book).lastModified();
+    const QByteArray counter = headerBytes(view.book).mid(24, 4);
+
+    QCOMPARE(runElsewhere(view.book, "UPDATE kolliyat SET kholase = 'kolliyat X', porsesh = 'kolliyat X question', "
+                                     "pasokh = 'kolliyat X answer', pavaraghi = 'kolliyat X notes' "
+                                     "WHERE kholase = 'kolliyat 2'"),
+             QString());
+    setChangeCounter(view.book, counter);
+    QFile file(view.book);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(QFileInfo(view.book).size(), bytes);
+    QCOMPARE(QFileInfo(view.book).lastModified(), written);
+    QCOMPARE(headerBytes(view.book).mid(24, 4), counter);
+
+    view.query.Close();
+    view.open();
+    QCOMPARE(view.listed(), QStringList({"kolliyat 1", "kolliyat X", "kolliyat 3"}));
+    view.clickRow(1);
+    QCOMPARE(view.state(), record(1, "kolliyat X"));
+}
+
+void TestSnapshot::bookRenamedOver_data()
+{
+    addBookSizes();
+}
+
+// Another program writes a new book beside the old one and renames it over
+// the old one, as editors and updaters do: a reopened view reads the new.
+void TestSnapshot::bookRenamedOver()
+{
+    QFETCH(BookSize, size);
+
+    View view(size, BookSpec::complete(3));
+    view.open();
+    const QString replacement = view.dir.filePath("replacement.mdb");
+    QVERIFY(writeBook(replacement, BookSpec::complete(0).withRows("kolliyat", rowsTitled({"new 1", "new 2"}))));
+    std::error_code error;
+    std::filesystem::rename(QFileInfo(replacement).filesystemFilePath(), QFileInfo(view.book).filesystemFilePath(),
+                            error);
+    QVERIFY2(!error, error.message().c_str());
+
+    view.query.Close();
+    view.open();
+    QCOMPARE(view.listed(), QStringList({"new 1", "new 2"}));
+    view.next();
+    QCOMPARE(view.state(), record(1, "new 2"));
+}
+
+void TestSnapshot::unfinishedChange_data()
+{
+    QTest::addColumn<BookSize>("size");
+    QTest::addColumn<int>("moveBoxes");
+    // A book held whole needs the file for no move.
+    QTest::newRow("small book") << BookSize::Small << 0;
+    QTest::newRow("large book") << BookSize::Large << 1;
+}
+
+// A writer stopped dead in the middle of a change and left its journal,
+// which only a writer can roll back: the reader says so once per move
+// until the view is reopened, and once per reopening, and the view shows
+// what it showed.
+void TestSnapshot::unfinishedChange()
+{
+    QFETCH(BookSize, size);
+    QFETCH(int, moveBoxes);
+
+    BoxRecorder boxes;
+    View view(size, BookSpec::complete(3));
+    view.open();
+    const QString unfinished = "Another program left a change to the book unfinished: the book can be read again "
+                               "once a program that writes it has opened it.";
+    QFile journal(view.book + "-journal");
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray(4096, 'j'));
+    journal.close();
+
+    for (int step = 0; step < 4; ++step)
+        view.next();
+    QCOMPARE(boxes.texts(), QStringList(moveBoxes, unfinished));
+    const QString shown = view.state();
+    // Reopened as a filter reopens it: closed, then opened on a new command.
+    for (const char* command : {"SELECT * FROM kolliyat WHERE kholase LIKE '%2%'", "SELECT * FROM kolliyat"}) {
+        view.query.SQL.Clear();
+        view.query.SQL.Add(command);
+        view.open();
+        QCOMPARE(view.listed(), threeTitles);
+        QCOMPARE(view.state(), shown);
+    }
+    view.next();
+    QCOMPARE(boxes.texts(), QStringList(moveBoxes + 2, unfinished));
+}
+
+// A record read by row id is checked to be the listed one: the row listed
+// as "kolliyat 3" whose id finds "kolliyat 1" is shown empty, with a box.
+void TestSnapshot::twoRowsOfOneId()
+{
+    View view(BookSize::Large, BookSpec::complete(3));
+    giveThirdRowTheFirstId(view.book);
+    BoxRecorder boxes;
+    view.open();
+    QCOMPARE(view.listed(), threeTitles);
+    view.clickRow(2);
+    QCOMPARE(view.state(), emptied(2, "kolliyat 3"));
+    QCOMPARE(boxes.texts(), QStringList{"The record is no longer the one listed: another program has changed it, "
+                                        "or the book is damaged."});
+    view.clickRow(0);
+    QCOMPARE(view.state(), record(0, "kolliyat 1"));
 }
 
 QTEST_MAIN(TestSnapshot)
