@@ -138,34 +138,38 @@ void PaneKeys::everyLineInTurn()
     }
 }
 
-// Down through an empty line and Up again lands where the caret started.
+// Down over wrapped lines and an empty one, and Up again: the caret comes
+// back to where it stood across the pane.
 void PaneKeys::keepsItsPlaceAcross()
 {
-    const QString line = QStringLiteral("سلام بر نمازگزاران");
-    show(line + "\n\n" + line);
+    const QString paragraph = sentence.repeated(3).trimmed();
+    show(paragraph + "\n\n" + paragraph);
     QTextCursor cursor = pane->textCursor();
     cursor.setPosition(5);
     pane->setTextCursor(cursor);
-    key(Qt::Key_Down);
-    QCOMPARE(pane->textCursor().block().blockNumber(), 1);
-    key(Qt::Key_Down);
-    QCOMPARE(pane->textCursor().position(), int(line.size()) + 2 + 5);
-    key(Qt::Key_Up);
-    key(Qt::Key_Up);
+    const QList<Line> lines = shownLines(*pane);
+    const int linesOfParagraph = int(std::count_if(lines.cbegin(), lines.cend(), [](Line l) { return l.block == 0; }));
+    QVERIFY(linesOfParagraph > 1);
+    const int steps = linesOfParagraph + 1; // to the first line of the third paragraph
+    for (int i = 0; i < steps; ++i)
+        key(Qt::Key_Down);
+    QCOMPARE(pane->textCursor().position(), int(paragraph.size()) + 2 + 5);
+    for (int i = 0; i < steps; ++i)
+        key(Qt::Key_Up);
     QCOMPARE(pane->textCursor().position(), 5);
 }
 
 void PaneKeys::shiftSelects()
 {
-    show(QStringLiteral("یک\nدو\nسه"));
+    show(sentence.repeated(4).trimmed());
     key(Qt::Key_Down, Qt::ShiftModifier);
     key(Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(pane->textCursor().anchor(), 0);
-    QCOMPARE(caretLine(*pane), (Line{2, 0}));
+    QCOMPARE(caretLine(*pane), (Line{0, 2}));
     QVERIFY(pane->textCursor().hasSelection());
     key(Qt::Key_Up);
     QVERIFY(!pane->textCursor().hasSelection());
-    QCOMPARE(caretLine(*pane), (Line{1, 0}));
+    QCOMPARE(caretLine(*pane), (Line{0, 1}));
 }
 
 QTEST_MAIN(PaneKeys)
