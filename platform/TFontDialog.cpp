@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -106,6 +107,14 @@ TFontDialog::TFontDialog(QWidget* owner, const QString& name) : QDialog(owner)
     chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     chooser->setWindowFlags(Qt::Widget);
     chooser->setSizeGripEnabled(false);
+    // The chooser is a dialog of its own, which Escape, or Enter in its
+    // lists, would end and hide inside this one: it stays, and this dialog
+    // ends as it would have.
+    connect(chooser, &QDialog::finished, this, [this](int result) {
+        chooser->show();
+        done(result);
+    });
+    chooser->installEventFilter(this);
     setWindowTitle(chooser->windowTitle());
     colours = colourBox(this);
     scripts = scriptBox(this);
@@ -175,6 +184,20 @@ QLineEdit* TFontDialog::sample() const
 void TFontDialog::setExecuteHook(ExecuteHook newHook)
 {
     hook() = std::move(newHook);
+}
+
+bool TFontDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter that reaches the chooser, from its boxes, would do nothing there.
+    if (watched == chooser && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TFontDialog::Execute()

@@ -21,9 +21,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QWindow>
 
@@ -100,6 +102,8 @@ private slots:
     void escapeCloses();
     void advancedSearchByEnter();
     void findByKeys();
+    void fontDialogByKeys_data();
+    void fontDialogByKeys();
 
     void wholeStory();
 
@@ -581,6 +585,60 @@ void KeyboardStory::findByKeys()
     press(Qt::Key_F3);
     QCOMPARE(pane->textCursor().selectionStart(), int(findAnswer.lastIndexOf(findWord)));
     QVERIFY(boxes.isEmpty());
+}
+
+void KeyboardStory::fontDialogByKeys_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Escape in the list cancels") << "list" << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    QTest::newRow("Enter in the list confirms") << "list" << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Escape in a box cancels") << "box" << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    QTest::newRow("Enter in a box confirms") << "box" << int(Qt::Key_Return) << int(QDialog::Accepted);
+}
+
+// The keys work wherever the focus is in the dialog, also inside Qt's font
+// chooser that it holds, and the dialog opens whole again afterwards.
+void KeyboardStory::fontDialogByKeys()
+{
+    QFETCH(QString, where);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    TFontDialog::setExecuteHook({});
+    resetBrowser();
+    TFontDialog* dialog = Unit1::main->views().front().fontDialog;
+    QWidget* chooser = dialog->findChild<QWidget*>("FontChooser");
+    QVERIFY(chooser);
+    QWidget* focused = nullptr;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (QApplication::activeModalWidget() != dialog || !QApplication::focusWidget() ||
+            QApplication::focusWidget()->window() != dialog)
+            return;
+        poll.stop();
+        // The list of fonts, which Qt's chooser answers itself, or a box
+        // one can type in.
+        QWidget* target = chooser->findChild<QListView*>();
+        if (where == "box") {
+            for (QLineEdit* box : chooser->findChildren<QLineEdit*>()) {
+                if (!box->isReadOnly() && box->isVisible())
+                    target = box;
+            }
+        }
+        target->setFocus(Qt::TabFocusReason);
+        focused = QApplication::focusWidget();
+        QTest::keyClick(focused, Qt::Key(key));
+        if (dialog->isVisible())
+            dialog->done(-1); // the key did not end the dialog
+    });
+    poll.start(10);
+    press(QKeySequence(Qt::CTRL | Qt::Key_T));
+    QVERIFY(focused);
+    QVERIFY2(chooser->isAncestorOf(focused), qPrintable(focused->objectName()));
+    QCOMPARE(dialog->result(), result);
+    QVERIFY(dialog->isHidden());
+    QVERIFY(chooser->isVisibleTo(dialog));
 }
 
 // One reader, keys only, through both windows.
