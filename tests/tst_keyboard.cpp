@@ -288,6 +288,12 @@ void KeyboardStory::panelsByKeys()
     QStringList backwards = items.mid(1);
     std::reverse(backwards.begin(), backwards.end());
     QCOMPARE(names(tabWalk(Qt::Key_Backtab)), backwards);
+    if (panel == "Panel2") {
+        // As the mouse over a link does, Tab to one shows its logo.
+        press(Qt::Key_Tab);
+        QVERIFY(entry("logo2")->isVisible());
+        QVERIFY(entry("logo1")->isHidden());
+    }
 
     if (closeKey != Qt::Key_Escape)
         entry(qPrintable(exit))->setFocus(Qt::TabFocusReason);

@@ -10,8 +10,11 @@
 #include "Unit1/Tmain.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -211,8 +214,10 @@ void TForm2::connectHandlers()
 void TForm2::setUpKeyboard()
 {
     QList<QWidget*> order{Shape3, Shape2, Label2, Label3, Label1, Label4, Label12, SpeedButton1};
-    for (TLabel* link : linkLabels)
+    for (TLabel* link : linkLabels) {
         order << link;
+        link->installEventFilter(this);
+    }
     order << SpeedButton2;
     for (QWidget* control : order)
         keyboard::reachByTab(control);
@@ -264,6 +269,14 @@ void TForm2::showEvent(QShowEvent* event)
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
+    // A centre's link reached by Tab previews its logo, as the mouse over it
+    // does; the focus the panel takes when it opens does not.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const auto link = std::find(linkLabels.cbegin(), linkLabels.cend(), watched);
+        if (link != linkLabels.cend() && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+            showLogo(int(link - linkLabels.cbegin()) + 1);
+    }
     if (watched == Unit1::main && (event->type() == QEvent::Hide || event->type() == QEvent::WindowStateChange) &&
         (Unit1::main->isHidden() || Unit1::main->isMinimized()) && isVisible() && !isMinimized())
         activateWindow();

@@ -63,7 +63,7 @@ protected:
     // Tab walks the menu, or only the open panel.
     bool focusNextPrevChild(bool next) override;
     // The entry window takes the focus back when the browser hides or is
-    // minimised.
+    // minimised; a centre's link reached by Tab shows its logo.
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
