@@ -269,18 +269,29 @@ void TForm2::showEvent(QShowEvent* event)
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
-    // A centre's link reached by Tab previews its logo, as the mouse over it
-    // does; the focus the panel takes when it opens does not.
-    if (event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const auto link = std::find(linkLabels.cbegin(), linkLabels.cend(), watched);
-        if (link != linkLabels.cend() && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
-            showLogo(int(link - linkLabels.cbegin()) + 1);
-    }
-    if (watched == Unit1::main && (event->type() == QEvent::Hide || event->type() == QEvent::WindowStateChange) &&
-        (Unit1::main->isHidden() || Unit1::main->isMinimized()) && isVisible() && !isMinimized())
-        activateWindow();
+    if (event->type() == QEvent::FocusIn)
+        previewLogoOnTab(watched, static_cast<QFocusEvent*>(event)->reason());
+    else if (watched == Unit1::main && (event->type() == QEvent::Hide || event->type() == QEvent::WindowStateChange))
+        takeBackTheKeyboard();
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm2::previewLogoOnTab(QObject* focused, Qt::FocusReason reason)
+{
+    // As the mouse over a centre's link does; the focus the panel takes when
+    // it opens shows no logo.
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return;
+    const auto link = std::find(linkLabels.cbegin(), linkLabels.cend(), focused);
+    if (link != linkLabels.cend())
+        showLogo(int(link - linkLabels.cbegin()) + 1);
+}
+
+void TForm2::takeBackTheKeyboard()
+{
+    const bool browserGone = Unit1::main->isHidden() || Unit1::main->isMinimized();
+    if (browserGone && isVisible() && !isMinimized())
+        activateWindow();
 }
 
 void TForm2::FormCreate()

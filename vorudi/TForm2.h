@@ -76,6 +76,9 @@ private:
     // What the keyboard reaches, in right-to-left reading order.
     void setUpKeyboard();
     TPanel* openPanel() const;
+    void previewLogoOnTab(QObject* focused, Qt::FocusReason reason);
+    // The browser hidden or minimised: this window has the keyboard again.
+    void takeBackTheKeyboard();
     // Names for screen readers.
     void describeForScreenReaders();
 
