@@ -35,10 +35,6 @@ public:
     using ExecuteHook = std::function<bool(TFontDialog&)>;
     static void setExecuteHook(ExecuteHook hook);
 
-protected:
-    // Enter inside Qt's chooser confirms this dialog.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void addColourToEffects();
     void putScriptInPlaceOfWritingSystem();
