@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QKeySequence;
 class NamazData;
 class TCustomADODataSet;
 class TLabel;
@@ -19,7 +20,6 @@ class TPanel;
 class TEdit;
 class TGroupBox;
 class TRadioButton;
-class QKeySequence;
 
 class Tmain : public QWidget {
     Q_OBJECT
@@ -87,10 +87,6 @@ public slots:
     void Shape2MouseDown();
     void Shape3MouseDown();
 
-protected:
-    // Tab skips what the advanced-search panel covers.
-    bool focusNextPrevChild(bool next) override;
-
 private:
     void buildWindow();
     void buildCategoryLabels();
@@ -124,6 +120,8 @@ private:
     // Escape closes the advanced search, else cancels the filter from the
     // search box, else closes the window.
     void escapeKey();
+    // This window, not one of its dialogs, is the active one.
+    bool hasTheKeyboard() const;
 
     // Names for screen readers, and what they hear when the view changes.
     void describeForScreenReaders();
@@ -166,4 +164,8 @@ private:
     TRadioButton* RadioButton2 = nullptr;
     TSpeedButton* SpeedButton9 = nullptr;
     TSpeedButton* SpeedButton10 = nullptr;
+
+protected:
+    // Tab skips what the advanced-search panel covers.
+    bool focusNextPrevChild(bool next) override;
 };
