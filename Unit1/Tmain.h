@@ -6,8 +6,10 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
+class QKeySequence;
 class NamazData;
 class TCustomADODataSet;
 class TLabel;
@@ -94,7 +96,10 @@ private:
     void buildWindowControls();
     void buildSearchPanel();
     void buildDialogs();
+    // The Tab order, the shortcuts and their tooltips.
+    void setUpKeyboard();
     void setTabOrder();
+    void addShortcut(const QKeySequence& keys, QWidget* shownOn, const std::function<void()>& action);
     void hideAtLoad();
     void connectHandlers();
 
@@ -107,6 +112,16 @@ private:
     void moveCurrentView(void (TCustomADODataSet::*move)());
     void reopen(ViewRow& row, const QString& statement);
     void findNext(ViewRow& row);
+    // A find dialog closed by the reader hands the keyboard to the pane of
+    // its last match, where the reader goes on.
+    void returnToMatch(TDBMemo* pane);
+    // F3: the current view's find dialog finds its text again.
+    void findAgain();
+    // Escape closes the advanced search, else cancels the filter from the
+    // search box, else closes the window.
+    void escapeKey();
+    // This window, not one of its dialogs, is the active one.
+    bool hasTheKeyboard() const;
 
     // Names for screen readers, and what they hear when the view changes.
     void describeForScreenReaders();
@@ -149,4 +164,8 @@ private:
     TRadioButton* RadioButton2 = nullptr;
     TSpeedButton* SpeedButton9 = nullptr;
     TSpeedButton* SpeedButton10 = nullptr;
+
+protected:
+    // Tab skips what the advanced-search panel covers.
+    bool focusNextPrevChild(bool next) override;
 };

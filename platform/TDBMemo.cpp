@@ -4,9 +4,12 @@
 #include "platform/DisplayText.h"
 #include "platform/ScrollBars.h"
 
+#include <QKeyEvent>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <algorithm>
 
 // The layout of a pane's text. Qt's plain-text layout lets go of a
 // paragraph's shaped glyphs as soon as it has laid the paragraph out, and
@@ -95,6 +98,76 @@ void TDBMemo::bind(TDataSource* source, const QString& field)
 void TDBMemo::showField()
 {
     paneLayout->replaceText(*this, platform::paneText(link.fieldText()));
+}
+
+void TDBMemo::keyPressEvent(QKeyEvent* event)
+{
+    // Qt's own steps skip the first line of the next paragraph on Down, and
+    // do not move on Up, Page Up or Page Down, when the text reads right to
+    // left; so the pane steps from the lines as they are laid out.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const bool lines = key == Qt::Key_Up || key == Qt::Key_Down;
+    const bool pages = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    if ((lines || pages) && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        const bool up = key == Qt::Key_Up || key == Qt::Key_PageUp;
+        const QTextCursor::MoveMode mode =
+            modifiers == Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+        if (lines)
+            stepLine(up, mode);
+        else
+            stepPage(up, mode);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TDBMemo::stepPage(bool up, QTextCursor::MoveMode mode)
+{
+    // Line by line, until the lines passed fill the pane's height.
+    const qreal page = viewport()->height();
+    for (qreal passed = 0; passed < page;) {
+        const qreal line = stepLine(up, mode);
+        if (line <= 0)
+            break;
+        passed += line;
+    }
+}
+
+qreal TDBMemo::stepLine(bool up, QTextCursor::MoveMode mode)
+{
+    QTextCursor cursor = textCursor();
+    QTextBlock block = cursor.block();
+    // A paragraph is laid out when the layout is asked for its place.
+    document()->documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    const int inBlock = cursor.position() - block.position();
+    const QTextLine line = layout->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        return 0;
+    if (cursor.position() != lineStepPosition)
+        lineStepX = line.cursorToX(inBlock);
+
+    int target = line.lineNumber() + (up ? -1 : 1);
+    if (target < 0 || target >= layout->lineCount()) {
+        block = up ? block.previous() : block.next();
+        if (!block.isValid())
+            return 0;
+        document()->documentLayout()->blockBoundingRect(block);
+        target = up ? block.layout()->lineCount() - 1 : 0;
+    }
+    const QTextLine to = block.layout()->lineAt(target);
+    // Qt may answer with the end of the line before, where the caret would
+    // still stand on that line: the position is kept on the line aimed at.
+    const bool lastLine = target == block.layout()->lineCount() - 1;
+    const int lineEnd = to.textStart() + to.textLength() - (lastLine ? 0 : 1);
+    const int inTarget = std::clamp(to.xToCursor(lineStepX), to.textStart(), std::max(to.textStart(), lineEnd));
+    cursor.setPosition(block.position() + inTarget, mode);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    lineStepPosition = cursor.position();
+    return to.height();
 }
 
 // --- TDBGrid

@@ -205,20 +205,21 @@ void AccessibilityStory::exposedControls_data()
         << QStringList{"Panel2", "Label13", "Label14", "Label22", "Label29", "SpeedButton2"}
         << backgrounds + QStringList{"Label1", "Label4", "Label30", "Shape2", "Shape3", "Shape1", "logo1", "Panel1"};
 
-    const QStringList browserControls{"Label1", "Label7", "Label2", "Edit1", "SpeedButton1", "SpeedButton7",
+    const QStringList browserControls{"Label1", "Label7", "Label2", "SpeedButton1", "SpeedButton7",
                                       "Image4", "Image5", "Shape1", "Shape2", "Shape3", "Shape4"};
+    const QStringList searchRow{"Edit1", "SpeedButton5", "SpeedButton6", "SpeedButton8"};
     QTest::newRow("first category") << "first category" << "kolliyat"
-        << browserControls + QStringList{"SpeedButton5", "SpeedButton6", "SpeedButton8"}
+        << browserControls + searchRow
         << backgrounds + QStringList{"Panel1", "Label8", "Label9"};
     QTest::newRow("another category") << "another category" << "vajeb"
-        << browserControls + QStringList{"SpeedButton5", "SpeedButton6", "SpeedButton8"}
+        << browserControls + searchRow
         << backgrounds + QStringList{"Panel1"};
-    // The panel covers the search box's row, but the Tab key still reaches
-    // the box itself.
+    // The panel covers the search box's row, which neither the mouse nor
+    // the Tab key reaches then.
     QTest::newRow("combined view") << "combined view" << "jamkol"
         << browserControls + QStringList{"Panel1", "ebarat", "GroupBox1", "RadioButton1", "SpeedButton9",
                                          "SpeedButton10"}
-        << backgrounds + QStringList{"SpeedButton5", "SpeedButton6", "SpeedButton8"};
+        << backgrounds + searchRow;
 }
 
 void AccessibilityStory::exposedControls()
@@ -369,7 +370,8 @@ void AccessibilityStory::announcements()
     browser->Label6Click();
     QVERIFY(heard.contains(titleHeard("DBTextvajeb", "vajeb 1")));
     QVERIFY(heard.contains((Heard{"Label6", QAccessible::DescriptionChanged, QStringLiteral("دسته‌ی کنونی")})));
-    QVERIFY(heard.contains((Heard{"Label1", QAccessible::DescriptionChanged, QString()})));
+    // The label left has no description of its own again: it says its key.
+    QVERIFY(heard.contains((Heard{"Label1", QAccessible::DescriptionChanged, QStringLiteral("Alt+1")})));
     QCOMPARE(fromHiddenViews(), QStringList());
 
     // The key replaces the box's text; one title of three has a 3.
