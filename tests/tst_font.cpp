@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QTemporaryDir>
@@ -151,9 +152,12 @@ void FontTest::firstFont()
         return true;
     });
     QCOMPARE(opened, QStringList{"FontDialog1"});
-    // Confirmed unchanged: the name held stays, though the machine shows a
-    // stand-in for it.
-    QCOMPARE(PaneFont(pane), PaneFont("MS Sans Serif", 8, 11, toQColor(clWindowText)));
+    // Confirmed unchanged: the name held stays, though the machine may show
+    // a stand-in for it. Windows' own MS Sans Serif is a bitmap font, whose
+    // size Qt gives as its face's cell height: 13 px for the 8-point face,
+    // whose characters are 11 px.
+    const bool bitmapFace = !QFontDatabase::isSmoothlyScalable(QFontInfo(pane->font()).family());
+    QCOMPARE(PaneFont(pane), PaneFont("MS Sans Serif", 8, bitmapFace ? 13 : 11, toQColor(clWindowText)));
     QCOMPARE(fontCharset(pane), ARABIC_CHARSET);
     QCOMPARE(kolliyat.questionPane->font(), question);
     QCOMPARE(kolliyat.footnotePane->font(), footnotes);
