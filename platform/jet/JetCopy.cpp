@@ -130,6 +130,8 @@ class SqliteFile {
 public:
     explicit SqliteFile(const std::string& path)
     {
+        // The path is UTF-8 on every system; one the system cannot look at
+        // counts as free, and the open below fails on it.
         std::error_code unknown;
         if (std::filesystem::exists(std::u8string(path.begin(), path.end()), unknown))
             throw ReadError("The copy's file exists already: " + path);
