@@ -20,6 +20,7 @@ class TPanel;
 class TEdit;
 class TGroupBox;
 class TRadioButton;
+class TFindDialog;
 
 class Tmain : public QWidget {
     Q_OBJECT
@@ -87,6 +88,11 @@ public slots:
     void Shape2MouseDown();
     void Shape3MouseDown();
 
+protected:
+    // The open find dialogs go and come back with the window.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildWindow();
     void buildCategoryLabels();
@@ -135,6 +141,8 @@ private:
     // same pane over the same answer text.
     const TDBMemo* lastFoundPane = nullptr;
     QString lastFoundText;
+    // The find dialogs that were open when the window was hidden.
+    QList<TFindDialog*> findDialogsHiddenWithTheWindow;
 
     TImage* Image1 = nullptr; // background
     TImage* Image2 = nullptr; // category marker

@@ -9,9 +9,12 @@
 #include "platform/TFindDialog.h"
 #include "platform/TFontDialog.h"
 
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QTextBlock>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -187,6 +190,32 @@ void Tmain::returnToMatch(TDBMemo* pane)
         return;
     activateWindow();
     pane->setFocus(Qt::OtherFocusReason);
+}
+
+// A find dialog left open beside the entry window would search a pane that
+// no one can see: it goes with the window, and comes back with it where it
+// was. A minimised window (a hide the system sends) keeps them: the system
+// treats a window's dialogs with it.
+void Tmain::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    for (ViewRow& row : catalogue) {
+        if (row.findDialog && row.findDialog->isVisible()) {
+            findDialogsHiddenWithTheWindow << row.findDialog;
+            row.findDialog->hide();
+        }
+    }
+}
+
+void Tmain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    for (TFindDialog* dialog : std::exchange(findDialogsHiddenWithTheWindow, {}))
+        dialog->show();
 }
 
 void Tmain::SpeedButton7Click()

@@ -69,13 +69,39 @@ private:
     QString title;
 };
 
+// A header whose labels take their section's whole height. The Windows
+// style keeps a margin above and below a label as wide as at its sides
+// (4 px): a title row or a row of one line's height would leave the label
+// 11 px, and the line's lower part would be cut off. The style's margins at
+// the sides stay.
+class FullHeightHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeaderV2 section;
+        initStyleOption(&section);
+        initStyleOptionForIndex(&section, logicalIndex);
+        section.rect = rect;
+        style()->drawControl(QStyle::CE_HeaderSection, &section, painter, this);
+        QStyleOptionHeaderV2 label = section;
+        const QRect styled = style()->subElementRect(QStyle::SE_HeaderLabel, &section, this);
+        label.rect = QRect(styled.left(), rect.top(), styled.width(), rect.height());
+        style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+    }
+};
+
 // The margin beside the rows shows nothing but the indicator of the current
 // record, so its width is that of the indicator whatever the rows hold.
 // Qt's own header measures up to two hundred rows for its width, and the
 // list asks for it again after every move of the current record.
-class IndicatorHeader : public QHeaderView {
+class IndicatorHeader : public FullHeightHeader {
 public:
-    explicit IndicatorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    explicit IndicatorHeader(QWidget* parent) : FullHeightHeader(Qt::Vertical, parent) {}
 
     // Repaints the margin of the row that lost the indicator and of the one
     // that has it now. The model announces no header change for this: a
@@ -250,6 +276,9 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name, int left, int top, int wi
     keepScrollBarPictures(this);
     indicator = new IndicatorHeader(this);
     setVerticalHeader(indicator);
+    auto* titleRow = new FullHeightHeader(Qt::Horizontal, this);
+    titleRow->setSectionsClickable(true); // as the list's own title row is
+    setHorizontalHeader(titleRow);
     titles = new TitleDelegate(this);
     setItemDelegate(titles);
     setFrameShape(QFrame::NoFrame);

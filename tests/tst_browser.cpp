@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QScopeGuard>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -80,6 +82,30 @@ InkColumns inkColumns(const QImage& picture)
     return ink;
 }
 
+// How many rows, from the first to the last, hold the ink of a header
+// section's text: pixels that are inked at least about a quarter, unlike
+// the pixel of their row near the section's left edge, which is background
+// (a style may shade a section from top to bottom, and draw lines along its
+// edges).
+int textInkHeight(const QImage& section)
+{
+    constexpr int edge = 3;
+    int first = -1, last = -1;
+    for (int y = 0; y < section.height(); ++y) {
+        const QColor background = section.pixelColor(edge - 1, y);
+        for (int x = edge; x < section.width() - edge; ++x) {
+            const QColor pixel = section.pixelColor(x, y);
+            if (std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green())
+                    + std::abs(pixel.blue() - background.blue()) > 150) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
 // Types into the window as a person does: the keys go to whatever holds the
 // focus.
 void typeInto(QWidget* window, const QString& text)
@@ -130,6 +156,8 @@ private slots:
     void emptyListBelowLastRow();
     void labelsClearOfArtwork_data();
     void labelsClearOfArtwork();
+    void titleRowHoldsItsText_data();
+    void titleRowHoldsItsText();
 
 private:
     // Writes the book, starts the program in its folder and shows the
@@ -944,6 +972,56 @@ void BrowserStory::labelsClearOfArtwork()
     QVERIFY2(darkest > 200, qPrintable(QStringLiteral("a line of the artwork runs under %1 (lightness %2)")
                                            .arg(caption->objectName())
                                            .arg(darkest)));
+}
+
+// The title row and the row indicator, one line high, show their text
+// whole under every style this platform has: the text's ink is as tall as
+// in a row with room to spare.
+void BrowserStory::titleRowHoldsItsText_data()
+{
+    QTest::addColumn<QString>("style");
+    for (const QString& style : QStyleFactory::keys())
+        QTest::newRow(qPrintable(style)) << style;
+}
+
+void BrowserStory::titleRowHoldsItsText()
+{
+    QFETCH(QString, style);
+    QVERIFY(start(BookSpec::complete(rowsPerTable)));
+    const std::unique_ptr<QStyle> drawnIn(QStyleFactory::create(style));
+    QVERIFY(drawnIn);
+    TDBGrid* list = window->view(QStringLiteral("kolliyat")).list;
+    for (QHeaderView* header : {list->horizontalHeader(), list->verticalHeader()}) {
+        header->setStyle(drawnIn.get());
+        const auto restore = qScopeGuard([header] { header->setStyle(nullptr); });
+        const bool titleRow = header->orientation() == Qt::Horizontal;
+        // The title row, or the indicator's row beside the current record.
+        const auto section = [&] {
+            return titleRow ? QRect(QPoint(0, 0), header->size())
+                            : QRect(0, header->sectionViewportPosition(0), header->width(), header->sectionSize(0));
+        };
+        const auto inkHeight = [&] {
+            const QRect area = section();
+            return textInkHeight(header->viewport()->grab(area).toImage());
+        };
+        const QRect oneLine = section();
+        const int shown = inkHeight();
+        if (titleRow)
+            header->setFixedHeight(oneLine.height() * 3);
+        else
+            header->resizeSection(0, oneLine.height() * 3);
+        const int whole = inkHeight();
+        if (titleRow)
+            header->setFixedHeight(oneLine.height());
+        else
+            header->resizeSection(0, oneLine.height());
+        QVERIFY2(whole > 0, titleRow ? "no title" : "no indicator");
+        QVERIFY2(shown == whole, qPrintable(QStringLiteral("%1: %2 of the text's %3 rows of ink show in %4 px")
+                                                .arg(titleRow ? "title row" : "indicator")
+                                                .arg(shown)
+                                                .arg(whole)
+                                                .arg(oneLine.height())));
+    }
 }
 
 QTEST_MAIN(BrowserStory)

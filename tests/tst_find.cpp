@@ -146,6 +146,7 @@ private slots:
     void findDialog();
     void findDialogEvent();
     void findDialogRightToLeftBesideTheAnswer();
+    void findDialogsGoWithTheBrowser();
 
 private:
     TFindDialog* dialog(const char* name) const { return browser()->findChild<TFindDialog*>(QLatin1String(name)); }
@@ -497,6 +498,48 @@ void FindTest::findDialogRightToLeftBesideTheAnswer()
     const QPoint moved = findDialog->pos();
     browser()->SpeedButton6Click();
     QCOMPARE(findDialog->pos(), moved);
+}
+
+// Closing the browser takes its open find dialogs with it: left beside the
+// entry window, one would search a pane that no one can see. Shown again,
+// the browser brings them back as they were; a dialog the user closed stays
+// closed.
+void FindTest::findDialogsGoWithTheBrowser()
+{
+    browser()->SpeedButton6Click();
+    TFindDialog* kolliyat = dialog("FindDialog1");
+    browser()->Label4Click();
+    browser()->SpeedButton6Click();
+    TFindDialog* mostahab = dialog("FindDialog2");
+    browser()->Label6Click();
+    browser()->SpeedButton6Click();
+    TFindDialog* vajeb = dialog("FindDialog5");
+    vajeb->close();
+    QVERIFY(QTest::qWaitForWindowExposed(kolliyat) && QTest::qWaitForWindowExposed(mostahab));
+    kolliyat->setFindText(QStringLiteral("رکعت"));
+    kolliyat->setOptions(frDown | frMatchCase);
+    kolliyat->move(kolliyat->pos() + QPoint(7, 7));
+    const QPoint where = kolliyat->pos();
+
+    browser()->Image4Click();
+    QVERIFY(browser()->isHidden());
+    QVERIFY(kolliyat->isHidden());
+    QVERIFY(mostahab->isHidden());
+
+    browser()->show();
+    QVERIFY(kolliyat->isVisible() && mostahab->isVisible());
+    QVERIFY(vajeb->isHidden());
+    QCOMPARE(kolliyat->pos(), where);
+    QCOMPARE(kolliyat->FindText(), QStringLiteral("رکعت"));
+    QCOMPARE(kolliyat->Options(), frDown | frMatchCase);
+
+    // Once back, a dialog closed by the user stays closed across the next
+    // closing of the browser.
+    mostahab->close();
+    browser()->Image4Click();
+    browser()->show();
+    QVERIFY(kolliyat->isVisible());
+    QVERIFY(mostahab->isHidden());
 }
 
 QTEST_MAIN(FindTest)

@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QTemporaryDir>
@@ -84,6 +86,8 @@ private slots:
     void dialogOfEachView();
     void eachViewItsOwnFont();
     void cancel();
+    void keysOfTheDialog_data();
+    void keysOfTheDialog();
     void keptCharacterSet();
     void persianDialog();
 
@@ -148,9 +152,12 @@ void FontTest::firstFont()
         return true;
     });
     QCOMPARE(opened, QStringList{"FontDialog1"});
-    // Confirmed unchanged: the name held stays, though the machine shows a
-    // stand-in for it.
-    QCOMPARE(PaneFont(pane), PaneFont("MS Sans Serif", 8, 11, toQColor(clWindowText)));
+    // Confirmed unchanged: the name held stays, though the machine may show
+    // a stand-in for it. Windows' own MS Sans Serif is a bitmap font, whose
+    // size Qt gives as its face's cell height: 13 px for the 8-point face,
+    // whose characters are 11 px.
+    const bool bitmapFace = !QFontDatabase::isSmoothlyScalable(QFontInfo(pane->font()).family());
+    QCOMPARE(PaneFont(pane), PaneFont("MS Sans Serif", 8, bitmapFace ? 13 : 11, toQColor(clWindowText)));
     QCOMPARE(fontCharset(pane), ARABIC_CHARSET);
     QCOMPARE(kolliyat.questionPane->font(), question);
     QCOMPARE(kolliyat.footnotePane->font(), footnotes);
@@ -264,6 +271,50 @@ void FontTest::cancel()
     QCOMPARE(held.Size(), 12);
     QCOMPARE(held.Color, clPurple);
     QCOMPARE(held.Style, TFontStyles());
+}
+
+// The keys a person ends the dialog with, wherever the focus is in it;
+// twice, since the dialog must be whole when it opens again.
+void FontTest::keysOfTheDialog_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("confirms");
+    QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter confirms") << int(Qt::Key_Return) << true;
+}
+
+void FontTest::keysOfTheDialog()
+{
+    QFETCH(int, key);
+    QFETCH(bool, confirms);
+    TFontDialog& dialog = *browser()->view("kolliyat").fontDialog;
+    const PaneFont before(answerPane("kolliyat"));
+    // At 96 pixels per inch.
+    const struct {
+        int points, pixels;
+    } openings[] = {{11, 15}, {12, 16}};
+    for (const auto& size : openings) {
+        bool whole = false, ended = false;
+        QWidget* focus = nullptr;
+        // Played from inside the dialog's own event loop.
+        QTimer::singleShot(0, &dialog, [&] {
+            whole = chooser(dialog)->isVisibleTo(&dialog);
+            choose(dialog, QFont("DejaVu Serif", size.points), clTeal);
+            // Where the dialog puts the focus when it opens.
+            focus = QTest::qWaitForWindowActive(&dialog) ? dialog.focusWidget() : nullptr;
+            QTest::keyClick(focus ? focus : &dialog, Qt::Key(key));
+            ended = dialog.isHidden();
+            if (!ended)
+                dialog.reject();
+        });
+        browser()->SpeedButton7Click();
+        const QString at = QStringLiteral("opening on %1 points").arg(size.points);
+        QVERIFY2(whole, qPrintable(at + ": the font chooser is missing"));
+        QVERIFY2(focus && chooser(dialog)->isAncestorOf(focus), qPrintable(at));
+        QVERIFY2(ended, qPrintable(at + ": the key left the dialog open"));
+        QCOMPARE(PaneFont(answerPane("kolliyat")),
+                 confirms ? PaneFont("DejaVu Serif", size.points, size.pixels, toQColor(clTeal)) : before);
+    }
 }
 
 void FontTest::keptCharacterSet()

@@ -114,6 +114,30 @@ QByteArray withJetHeaderThenGarbage()
     return file;
 }
 
+// Sets the temporary folder as the system finds it. On Windows the
+// environment's narrow side holds only the ANSI code page's letters.
+void setTemporaryFolder(const QString& path)
+{
+#ifdef Q_OS_WIN
+    for (const wchar_t* name : {L"TMP", L"TEMP"})
+        _wputenv_s(name, reinterpret_cast<const wchar_t*>(path.utf16()));
+#else
+    qputenv("TMPDIR", QFile::encodeName(path));
+#endif
+}
+
+#ifdef Q_OS_WIN
+// Whether the system's code page for programs that are not Unicode can
+// hold `text`.
+bool ansiCodePageHolds(const QString& text)
+{
+    BOOL lost = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(text.utf16()),
+                        int(text.size()), nullptr, 0, nullptr, &lost);
+    return !lost;
+}
+#endif
+
 class BoxTexts {
 public:
     BoxTexts()
@@ -203,6 +227,7 @@ private slots:
     void copyLivesWithTheConnection();
     void outsideBasicPlane();
     void reopenSeesTheAccessFilesChanges();
+    void persianFolders();
     void abandonedCopyFolderIsRemoved();
     void converterEndsWithTheReader();
     void badFiles_data();
@@ -218,8 +243,7 @@ void TestJet::initTestCase()
 {
     beADoomedReaderIfAsked();
     QVERIFY(scratch.isValid());
-    qputenv("TMPDIR", scratch.path().toLocal8Bit());
-    qputenv("TMP", scratch.path().toLocal8Bit()); // on Windows
+    setTemporaryFolder(scratch.path());
     QCOMPARE(QDir::tempPath(), scratch.path());
     QVERIFY2(QFileInfo::exists(sample("nwind.mdb")), qPrintable(sample("nwind.mdb")));
 }
@@ -487,6 +511,32 @@ void TestJet::reopenSeesTheAccessFilesChanges()
     }
 }
 
+// An Access book in a Persian folder of a user with a Persian name, whose
+// temporary folder is also under that name, opens whatever the system's
+// code page: on Windows the test runs under one without Persian letters.
+void TestJet::persianFolders()
+{
+    const QString home = scratch.filePath(QStringLiteral("Users/محمدرضا"));
+    const QString books = home + QStringLiteral("/Desktop/کتاب نماز");
+    const QString temporary = home + QStringLiteral("/AppData/Local/Temp");
+    QVERIFY(QDir().mkpath(books) && QDir().mkpath(temporary));
+#ifdef Q_OS_WIN
+    QVERIFY2(!ansiCodePageHolds(books), "the system's code page has Persian letters");
+#endif
+    writeFile(books + QStringLiteral("/namaz.mdb"), sampleBytes("nwind.mdb"));
+    setTemporaryFolder(temporary);
+    const auto restore = qScopeGuard([this] { setTemporaryFolder(scratch.path()); });
+    QCOMPARE(QDir::tempPath(), temporary);
+
+    const auto connection = connectionTo(books + QStringLiteral("/namaz.mdb"));
+    try {
+        const auto query = openQuery(*connection, "SELECT * FROM Customers where CustomerID = 'OCEAN'");
+        QCOMPARE(query->FieldText("CompanyName"), QStringLiteral("Océano Atlántico Ltda."));
+        QCOMPARE(copyFolders().size(), 1);
+    } catch (const EDatabaseError& error) {
+        QFAIL(qPrintable(error.Message));
+    }
+}
 
 // A reader that ended without removing its copy (it crashed or was killed)
 // leaves a folder that the next reader recognises and removes.

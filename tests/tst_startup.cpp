@@ -17,6 +17,7 @@
 #include "platform/TADODataSet.h"
 #include "vorudi/TForm2.h"
 
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <stdexcept>
@@ -69,6 +70,7 @@ private slots:
     void titleAndWindows();
     void emptyBook();
     void noStatementOpenAfterLoading();
+    void artworkTextFonts();
 
     void errorBoxText_data();
     void errorBoxText();
@@ -129,6 +131,35 @@ void TestStartUp::noStatementOpenAfterLoading()
     // With no statement open, another program can take the book for itself.
     for (const QString& table : bookTables())
         QCOMPARE(writeExclusively(program.book, table), QString());
+}
+
+// Qt's pictures read a text's font-family as one name: each names a single
+// family that this platform draws in, itself or its stand-in, never a
+// fallback of the font matching.
+void TestStartUp::artworkTextFonts()
+{
+    StartedProgram program(BookSpec::complete(1));
+    const QStringList pictures = QDir(QStringLiteral(":/assets")).entryList({QStringLiteral("*.svg")});
+    QVERIFY(!pictures.isEmpty());
+    int texts = 0;
+    for (const QString& name : pictures) {
+        QFile picture(QStringLiteral(":/assets/") + name);
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QXmlStreamReader svg(&picture);
+        while (!svg.atEnd()) {
+            if (svg.readNext() != QXmlStreamReader::StartElement
+                || !svg.attributes().hasAttribute(QStringLiteral("font-family")))
+                continue;
+            ++texts;
+            const QString family = svg.attributes().value(QStringLiteral("font-family")).toString();
+            const QStringList drawnIn = QStringList{family} + QFont::substitutes(family);
+            const QString found = QFontInfo(QFont(family)).family();
+            QVERIFY2(drawnIn.contains(found, Qt::CaseInsensitive), qPrintable(QStringLiteral("%1: \"%2\" is drawn in %3")
+                                                             .arg(name, family, found)));
+        }
+        QVERIFY2(!svg.hasError(), qPrintable(name + ": " + svg.errorString()));
+    }
+    QVERIFY(texts > 0);
 }
 
 void TestStartUp::errorBoxText_data()

@@ -1,7 +1,7 @@
 # mdbtools' library for the Windows build, made from its release tarball
-# without GLib (the library carries its own stand-in for the parts it uses)
-# and with our iconv on the Windows code-page calls. Debian serves this same
-# release as libmdb3 to the Linux build.
+# without GLib (the library carries its own stand-in for the parts it uses),
+# with our iconv on the Windows code-page calls and the book's path taken in
+# UTF-8. Debian serves this same release as libmdb3 to the Linux build.
 #
 # The tarball is taken from NIVARA_MDBTOOLS_TARBALL when given (the project's
 # ../shared/windows holds it), otherwise from the release address.
@@ -48,3 +48,14 @@ target_compile_definitions(mdb PRIVATE HAVE_ICONV ICONV_CONST= TLS=__thread HAVE
 # The library's own code, built as its authors build it; its warnings are theirs.
 target_compile_options(mdb PRIVATE -w)
 target_link_libraries(mdb PUBLIC nivara_iconv)
+
+# The library opens the book with fopen, which on Windows reads the path in
+# the ANSI code page: a Persian folder on a system with another code page
+# could not be opened. Its file code opens through the wide calls instead,
+# and takes the path in UTF-8.
+add_library(nivara_utf8files STATIC ${CMAKE_CURRENT_LIST_DIR}/utf8files/utf8files.h
+            ${CMAKE_CURRENT_LIST_DIR}/utf8files/utf8files.c)
+target_link_libraries(mdb PRIVATE nivara_utf8files)
+set_source_files_properties("${mdbtools_SOURCE_DIR}/src/libmdb/file.c" PROPERTIES
+  COMPILE_DEFINITIONS NIVARA_UTF8FILES_REDIRECT
+  COMPILE_OPTIONS "-include;${CMAKE_CURRENT_LIST_DIR}/utf8files/utf8files.h")

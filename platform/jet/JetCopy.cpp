@@ -5,8 +5,6 @@
 #include <mdbtools.h>
 #include <sqlite3.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <set>
@@ -42,7 +41,7 @@ constexpr double firstDate = -657434.0; // 1 January 100
 constexpr double endOfDates = 2958466.0; // 1 January 10000
 constexpr int daysFrom1970To1899 = -25569;
 
-std::string quoted(const std::string& name)
+std::string quotedName(const std::string& name)
 {
     std::string result = "\"";
     for (char c : name) {
@@ -131,8 +130,10 @@ class SqliteFile {
 public:
     explicit SqliteFile(const std::string& path)
     {
-        struct stat existing;
-        if (stat(path.c_str(), &existing) == 0)
+        // The path is UTF-8 on every system; one the system cannot look at
+        // counts as free, and the open below fails on it.
+        std::error_code unknown;
+        if (std::filesystem::exists(std::u8string(path.begin(), path.end()), unknown))
             throw ReadError("The copy's file exists already: " + path);
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             fail();
@@ -332,18 +333,18 @@ private:
 
     void createTable()
     {
-        std::string sql = "CREATE TABLE " + quoted(name) + " (";
+        std::string sql = "CREATE TABLE " + quotedName(name) + " (";
         for (size_t i = 0; i < columns.size(); ++i) {
             if (i > 0)
                 sql += ", ";
-            sql += quoted(columns[i].column->name) + ' ' + sqliteType(columns[i].kind);
+            sql += quotedName(columns[i].column->name) + ' ' + sqliteType(columns[i].kind);
         }
         out.exec(sql + ")");
     }
 
     std::string insertStatement() const
     {
-        std::string sql = "INSERT INTO " + quoted(name) + " VALUES (";
+        std::string sql = "INSERT INTO " + quotedName(name) + " VALUES (";
         for (size_t i = 0; i < columns.size(); ++i)
             sql += i == 0 ? "?" : ", ?";
         return sql + ")";
@@ -476,7 +477,7 @@ void copyToSqlite(const std::string& jetPath, const std::string& sqlitePath)
     for (MdbCatalogEntry* entry : entries) {
         if (entry->object_type != MDB_QUERY || !tables.insert(foldedName(entry->object_name)).second)
             continue;
-        out.exec("CREATE VIEW " + quoted(entry->object_name) + " AS SELECT NULL WHERE 0");
+        out.exec("CREATE VIEW " + quotedName(entry->object_name) + " AS SELECT NULL WHERE 0");
     }
     out.exec("COMMIT");
 }

@@ -17,7 +17,8 @@ public:
 };
 
 // Reads `jetPath` (never writing it) and writes the SQLite database
-// `sqlitePath`, which must not exist yet. Throws ReadError.
+// `sqlitePath`, which must not exist yet. Both paths are in UTF-8, also on
+// Windows. Throws ReadError.
 void copyToSqlite(const std::string& jetPath, const std::string& sqlitePath);
 
 // The iconv name of the 8-bit code page a Jet 3 file stores its text in,

@@ -6,7 +6,9 @@
 
 #include "platform/jet/JetCopy.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,17 +56,16 @@ void limitResources()
 void limitResources() {}
 #endif
 
-} // namespace
-
-int main(int argc, char** argv)
+// The paths arrive in UTF-8.
+int convert(const std::vector<std::string>& arguments)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s IN.mdb OUT.sqlite\n", argv[0]);
+    if (arguments.size() != 3) {
+        std::fprintf(stderr, "usage: nivara-jet2sqlite IN.mdb OUT.sqlite\n");
         return 2;
     }
     limitResources();
     try {
-        jet::copyToSqlite(argv[1], argv[2]);
+        jet::copyToSqlite(arguments[1], arguments[2]);
     } catch (const jet::ReadError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
@@ -72,3 +75,36 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+
+#ifdef _WIN32
+std::string utf8(const wchar_t* text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1)
+        return {};
+    std::string result(size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    result.pop_back();
+    return result;
+}
+#endif
+
+} // namespace
+
+#ifdef _WIN32
+// main would get its arguments in the ANSI code page, which lacks most of
+// the letters a path may hold (a Persian folder on an English system);
+// wmain gets them whole.
+int wmain(int argc, wchar_t** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(utf8(argv[i]));
+    return convert(arguments);
+}
+#else
+int main(int argc, char** argv)
+{
+    return convert({argv, argv + argc});
+}
+#endif
