@@ -101,9 +101,8 @@ QString runConverter(const QString& jetPath, const AccessCopyFolder& folder)
         if (errorTail.size() > reasonTailBytes)
             errorTail = errorTail.right(reasonTailBytes);
     });
-    // Whatever the converter's engine puts in its current folder goes into
-    // the copy's.
-    child.setWorkingDirectory(folder.path());
+    // The converter starts in the reader's own current folder: the book's
+    // path may be relative to it, in bytes that need not be valid text.
     startConverter(child, {jetPath, copyPath});
     if (!child.waitForStarted())
         throw EDatabaseError(QStringLiteral("The Access database reader could not be started: ") + child.errorString());
