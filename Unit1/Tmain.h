@@ -85,6 +85,10 @@ public slots:
     void Shape2MouseDown();
     void Shape3MouseDown();
 
+protected:
+    // A screen reader hears the category and title the window opens on.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildWindow();
     void buildCategoryLabels();
@@ -110,8 +114,13 @@ private:
 
     // Names for screen readers, and what they hear when the view changes.
     void describeForScreenReaders();
+    void announce(const QString& message);
     void announceView();
-    // Label9's caption, and the number of questions found as its name.
+    void announceRecord(const ViewRow& row);
+    void announceSearchResult();
+    void announceMatch(const TDBMemo& pane);
+    // Label9's caption, and the number of questions found as its name; a
+    // screen reader hears the count, or, empty, the whole list's.
     void showCount(const QString& count);
 
     Catalogue catalogue;

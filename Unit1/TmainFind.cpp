@@ -170,6 +170,7 @@ void Tmain::findNext(ViewRow& row)
     lastFoundPane = &pane;
     lastFoundText = T;
     selectMatch(pane, searched, LastFoundPos - 1, int(F.size()));
+    announceMatch(pane);
     // A pane of a hidden view, or of the hidden window, keeps its match
     // selected for when it shows again; the focus stays where it is.
     if (pane.isVisible()) {

@@ -43,14 +43,15 @@ public:
         return platform::beginningOf(link.dataSet()->listText(index.row()), platform::longestShownTitle);
     }
 
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    QVariant headerData(int, Qt::Orientation orientation, int role) const override
     {
         if (role != Qt::DisplayRole)
             return {};
         if (orientation == Qt::Horizontal)
             return title;
-        TCustomADODataSet* set = link.dataSet();
-        return set && set->RecNo() == section ? currentRecordIndicator : QString();
+        // The margin draws the indicator itself (see IndicatorHeader): as a
+        // row's header, a screen reader would read it out with the row.
+        return QString();
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -108,6 +109,13 @@ public:
     }
 
 protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int section) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, section);
+        if (section == indicated)
+            option->text = currentRecordIndicator;
+    }
+
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
