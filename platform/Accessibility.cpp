@@ -318,9 +318,13 @@ public:
         pane()->setTextCursor(kept);
     }
 
-    QString attributes(int offset, int* start, int* end) const override
+    // The whole text is one run with no attributes of its own: a screen
+    // reader reads a line in the runs it spans, and an empty run would
+    // cut its last character off.
+    QString attributes(int, int* start, int* end) const override
     {
-        *start = *end = bounded(offset);
+        *start = 0;
+        *end = characterCount();
         return {};
     }
 

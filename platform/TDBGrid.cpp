@@ -8,6 +8,7 @@
 #include "platform/TDataSource.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QCache>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QTimer>
 
 namespace {
 // The row indicator points from the margin at the current record.
@@ -317,6 +319,25 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         QTableView::currentChanged(current, previous);
     else
         QAbstractItemView::currentChanged(current, previous);
+}
+
+void TDBGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    // Qt tells screen readers that the list has the focus, not which of its
+    // rows: the current row takes it once the list has, so that entering
+    // the list says the current title.
+    QTimer::singleShot(0, this, [this] {
+        QAccessibleInterface* list = QAccessible::isActive() ? QAccessible::queryAccessibleInterface(this) : nullptr;
+        const QModelIndex current = currentIndex();
+        if (!list || !list->tableInterface() || !current.isValid() || !hasFocus())
+            return;
+        if (QAccessibleInterface* cell = list->tableInterface()->cellAt(current.row(), current.column())) {
+            QAccessibleEvent focused(this, QAccessible::Focus);
+            focused.setChild(list->indexOfChild(cell));
+            QAccessible::updateAccessibility(&focused);
+        }
+    });
 }
 
 void TDBGrid::followCurrentRecord()

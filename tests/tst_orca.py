@@ -33,6 +33,21 @@ NOTHING_FOUND = "هیچ پرسشی یافت نشد"
 ADVANCED_SEARCH = "جستجوي پيشرفته"
 
 
+# Orca 43 itself (/usr/bin/orca), except that it does not refuse to start
+# beside an Orca of another session of the same user: it looks for any
+# process of that name, and --replace would kill them.
+ORCA_LAUNCHER = """
+import importlib.machinery, sys
+orca = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca").load_module()
+orca.otherOrcas = lambda: []
+sys.argv[0] = "orca"
+sys.exit(orca.main())
+"""
+
+# The whole story ends within this, whatever Orca does.
+STORY_PATIENCE = 330
+
+
 class Failure(Exception):
     pass
 
@@ -81,15 +96,18 @@ class Session:
         self.debug_file = os.path.join(home, "orca-debug.out")
         self.heard_upto = 0
         self.transcript = []
+        self.story_deadline = time.monotonic() + STORY_PATIENCE
         display = self.start_display()
         os.environ["DISPLAY"] = display
         self.start([shutil.which("openbox") or "openbox", "--sm-disable"])
         orca_env = dict(os.environ)
-        for name in ("LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANGUAGE"):
+        for name in ("LC_ALL", "LC_CTYPE", "LANG"):
             orca_env.pop(name, None)
-        # Orca asks speech-dispatcher for the voice of its locale's language.
-        orca_env["LANG"] = "fa_IR.UTF-8"
-        self.start(["orca", "--replace", f"--debug-file={self.debug_file}"], env=orca_env)
+        # Orca asks speech-dispatcher for the voice of the language it finds
+        # in the environment; a locale the C library lacks would stop
+        # speech-dispatcher from starting, so the language alone is named.
+        orca_env["LANGUAGE"] = "fa"
+        self.start([sys.executable, "-c", ORCA_LAUNCHER, f"--debug-file={self.debug_file}"], env=orca_env)
         self.expect("Orca to start", lambda line: "Screen reader on" in line)
         program_env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_FONT_DPI="96")
         program_env.pop("QT_QPA_PLATFORM", None)
@@ -136,7 +154,7 @@ class Session:
     def expect(self, what, heard, patience=PATIENCE):
         """Waits until Orca speaks a line for which heard(line) holds, among
         the lines spoken since the last one expected; returns that line."""
-        deadline = time.monotonic() + patience
+        deadline = min(time.monotonic() + patience, self.story_deadline)
         while True:
             lines = self.spoken()
             for index in range(self.heard_upto, len(lines)):
@@ -156,7 +174,7 @@ class Session:
         """Lets Orca finish what it says before the next key: what it
         spoke so far is taken as heard."""
         last = -1
-        while True:
+        while time.monotonic() < self.story_deadline:
             count = len(self.spoken())
             if count == last:
                 break
@@ -280,6 +298,21 @@ def story(session, book):
     session.expect("the entry window again", said(ENTRY_TITLE))
 
 
+def end_processes_under(home):
+    """Ends every process whose environment names this home: the session's
+    daemons leave their process group when they start."""
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit() or int(pid) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                if f"HOME={home}".encode() not in environ.read().split(b"\0"):
+                    continue
+            os.kill(int(pid), signal.SIGKILL)
+        except (OSError, ProcessLookupError):
+            continue
+
+
 def in_private_session(argv):
     """Runs this script again inside a D-Bus session of its own, with a home
     of its own, so that Orca, speech-dispatcher and the AT-SPI bus keep their
@@ -299,10 +332,22 @@ def in_private_session(argv):
     env[SESSION_MARK] = home
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     env.pop("DISPLAY", None)
+    session = subprocess.Popen(["dbus-run-session", "--", sys.executable, *argv], env=env, start_new_session=True)
     try:
-        return subprocess.run(["dbus-run-session", "--", sys.executable, *argv], env=env).returncode
+        return session.wait(timeout=STORY_PATIENCE + 120)
+    except subprocess.TimeoutExpired:
+        print("FAIL: the story did not end")
+        return 1
     finally:
-        shutil.rmtree(home, ignore_errors=True)
+        # What the session started and left running (the buses' helpers,
+        # speech-dispatcher and its voice) goes with it.
+        end_processes_under(home)
+        try:
+            os.killpg(session.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        if "NIVARA_ORCA_KEEP" not in os.environ:
+            shutil.rmtree(home, ignore_errors=True)
 
 
 def main():
