@@ -86,9 +86,9 @@ void Tmain::buildWindow()
     buildSearchPanel();
     buildViewControls(view(QStringLiteral("jamkol")));
     buildDialogs();
-    setTabOrder();
     hideAtLoad();
     connectHandlers();
+    setUpKeyboard();
     describeForScreenReaders();
 }
 
@@ -201,25 +201,6 @@ void Tmain::buildSearchPanel()
                                     QStringLiteral("جستجو"), false);
     SpeedButton10 = new TSpeedButton(GroupBox1, QStringLiteral("SpeedButton10"), 32, 62, 57, 22,
                                      QStringLiteral("لغو"), false);
-}
-
-void Tmain::setTabOrder()
-{
-    QList<QWidget*> order{Edit1};
-    for (ViewRow& row : catalogue) {
-        if (!row.isCategory())
-            continue;
-        // The first category lists its title list first, the others last.
-        if (&row == &catalogue.front())
-            order << row.list << row.questionPane << row.answerPane << row.footnotePane;
-        else
-            order << row.questionPane << row.answerPane << row.footnotePane << row.list;
-    }
-    ViewRow& combined = view(QStringLiteral("jamkol"));
-    order << ebarat << combined.list << RadioButton1 << RadioButton2;
-    order << combined.questionPane << combined.answerPane << combined.footnotePane;
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void Tmain::hideAtLoad()

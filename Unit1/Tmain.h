@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class NamazData;
@@ -18,6 +19,7 @@ class TPanel;
 class TEdit;
 class TGroupBox;
 class TRadioButton;
+class QKeySequence;
 
 class Tmain : public QWidget {
     Q_OBJECT
@@ -88,6 +90,8 @@ public slots:
 protected:
     // A screen reader hears the category and title the window opens on.
     void showEvent(QShowEvent* event) override;
+    // Tab skips what the advanced-search panel covers.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildWindow();
@@ -98,7 +102,10 @@ private:
     void buildWindowControls();
     void buildSearchPanel();
     void buildDialogs();
+    // The Tab order, the shortcuts and their tooltips.
+    void setUpKeyboard();
     void setTabOrder();
+    void addShortcut(const QKeySequence& keys, QWidget* shownOn, const std::function<void()>& action);
     void hideAtLoad();
     void connectHandlers();
 
@@ -111,6 +118,14 @@ private:
     void moveCurrentView(void (TCustomADODataSet::*move)());
     void reopen(ViewRow& row, const QString& statement);
     void findNext(ViewRow& row);
+    // A find dialog closed by the reader hands the keyboard to the pane of
+    // its last match, where the reader goes on.
+    void returnToMatch(TDBMemo* pane);
+    // F3: the current view's find dialog finds its text again.
+    void findAgain();
+    // Escape closes the advanced search, else cancels the filter from the
+    // search box, else closes the window.
+    void escapeKey();
 
     // Names for screen readers, and what they hear when the view changes.
     void describeForScreenReaders();

@@ -9,6 +9,7 @@
 #include "platform/TFindDialog.h"
 #include "platform/TFontDialog.h"
 
+#include <QApplication>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -123,6 +124,8 @@ void Tmain::buildDialogs()
             continue;
         row.findDialog = new TFindDialog(this, row.findDialogName);
         platform::onEvent(row.findDialog, &TFindDialog::OnFind, this, findHandler(row.findDialogName));
+        TDBMemo* pane = row.answerPane;
+        connect(row.findDialog, &QDialog::finished, this, [this, pane] { returnToMatch(pane); });
     }
 }
 
@@ -171,12 +174,21 @@ void Tmain::findNext(ViewRow& row)
     lastFoundText = T;
     selectMatch(pane, searched, LastFoundPos - 1, int(F.size()));
     announceMatch(pane);
-    // A pane of a hidden view, or of the hidden window, keeps its match
-    // selected for when it shows again; the focus stays where it is.
-    if (pane.isVisible()) {
-        activateWindow();
+    // The find dialog keeps the keyboard, so that Enter finds the next
+    // match; the pane shows its selection without the focus, and takes the
+    // focus when the dialog closes. F3 finds from the browser itself, whose
+    // pane then takes the focus at once. A pane of a hidden view, or of the
+    // hidden window, keeps its match selected for when it shows again.
+    if (pane.isVisible() && QApplication::activeWindow() == this)
         pane.setFocus(Qt::OtherFocusReason);
-    }
+}
+
+void Tmain::returnToMatch(TDBMemo* pane)
+{
+    if (pane != lastFoundPane || !pane->isVisible())
+        return;
+    activateWindow();
+    pane->setFocus(Qt::OtherFocusReason);
 }
 
 void Tmain::SpeedButton7Click()

@@ -68,13 +68,13 @@ bool coveredByPanel(const QWidget* control)
     return false;
 }
 
-// Whether a window or panel exposes its child. The keyboard reaches a
-// control that takes the focus even under a panel, so that one stays.
+// Whether a window or panel exposes its child: not what a panel covers,
+// which neither the mouse nor the keyboard reaches.
 bool reachable(const QWidget* child)
 {
     if (child->isWindow() || child->isHidden() || isDecorative(child) || saysNothing(child))
         return false;
-    return (child->focusPolicy() & Qt::TabFocus) || !coveredByPanel(child);
+    return !coveredByPanel(child);
 }
 
 // The two windows and the panels: their children as a user can reach them.

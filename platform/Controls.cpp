@@ -1,11 +1,15 @@
 #include "platform/Controls.h"
 
+#include "platform/KeyboardFocus.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QSvgRenderer>
 #include <QWindow>
 
@@ -124,6 +128,21 @@ void TLabel::paintEvent(QPaintEvent*)
     const qreal advance = metrics.horizontalAdvance(text());
     const qreal left = layoutDirection() == Qt::RightToLeft ? width() - advance : 0;
     painter.drawText(QPointF(left, baseline), text());
+    keyboard::drawFocusMark(this, painter);
+}
+
+void TLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (keyboard::isPress(event))
+        emit Click();
+    else
+        QLabel::keyPressEvent(event);
+}
+
+void TLabel::focusInEvent(QFocusEvent* event)
+{
+    keyboard::noteFocusIn(this, event);
+    QLabel::focusInEvent(event);
 }
 
 void TLabel::mousePressEvent(QMouseEvent* event)
@@ -183,14 +202,29 @@ TShape::TShape(QWidget* parent, const QString& name, int left, int top, int widt
 
 void TShape::paintEvent(QPaintEvent*)
 {
+    QPainter painter(this);
+    keyboard::drawFocusMark(this, painter);
     if (penStyle == TPenStyle::psClear)
         return;
     // The mask mode: every pixel drawn becomes the AND of the pixel beneath
     // and the pen's colour, so the outline tints the picture beneath.
-    QPainter painter(this);
     painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
     painter.setPen(QPen(toQColor(penColour), 1));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TShape::keyPressEvent(QKeyEvent* event)
+{
+    if (keyboard::isPress(event))
+        emit MouseDown();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TShape::focusInEvent(QFocusEvent* event)
+{
+    keyboard::noteFocusIn(this, event);
+    QWidget::focusInEvent(event);
 }
 
 void TShape::mousePressEvent(QMouseEvent* event)
@@ -231,6 +265,33 @@ void TSpeedButton::setGlyph(const QString& resource, int size)
     setIconSize(QSize(size, size));
     // In a right-to-left window the icon comes first, on the right of the caption.
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+void TSpeedButton::paintEvent(QPaintEvent*)
+{
+    // As the tool button draws itself, but with the one focus mark all the
+    // program's controls share instead of the style's own.
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.state &= ~QStyle::State_HasFocus;
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    keyboard::drawFocusMark(this, painter);
+}
+
+void TSpeedButton::keyPressEvent(QKeyEvent* event)
+{
+    // Space clicks every button already; Enter does as well here.
+    if (keyboard::isPress(event) && event->key() != Qt::Key_Space)
+        click();
+    else
+        QToolButton::keyPressEvent(event);
+}
+
+void TSpeedButton::focusInEvent(QFocusEvent* event)
+{
+    keyboard::noteFocusIn(this, event);
+    QToolButton::focusInEvent(event);
 }
 
 // --- containers and edit controls

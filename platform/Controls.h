@@ -58,6 +58,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Reached by Tab, Enter or Space clicks it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     LeftClick click;
@@ -89,7 +92,8 @@ enum class TPenStyle { psClear, psInsideFrame };
 
 // A rectangle shape drawn with the mask pen mode over a white brush: AND with
 // white leaves the pixels beneath as they are, so it draws nothing but its
-// outline (if any) and catches the mouse. It acts on the press of any button.
+// outline (if any) and catches the mouse. It acts on the press of any button,
+// and, reached by Tab, on Enter or Space.
 class TShape : public QWidget {
     Q_OBJECT
 public:
@@ -102,20 +106,28 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     TPenStyle penStyle;
     TColor penColour;
 };
 
-// A speed button: never takes the keyboard focus; flat ones show a frame
-// only while the mouse is over them.
+// A speed button: a click never gives it the keyboard focus; flat ones show
+// a frame only while the mouse is over them. One that Tab reaches is clicked
+// by Enter or Space.
 class TSpeedButton : public QToolButton {
     Q_OBJECT
 public:
     TSpeedButton(QWidget* parent, const QString& name, int left, int top, int width, int height,
                  const QString& caption, bool flat);
     void setGlyph(const QString& resource, int size);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 // A panel without bevels, in the button-face colour.

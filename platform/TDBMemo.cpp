@@ -4,9 +4,12 @@
 #include "platform/DisplayText.h"
 #include "platform/ScrollBars.h"
 
+#include <QKeyEvent>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <algorithm>
 
 // The layout of a pane's text. Qt's plain-text layout lets go of a
 // paragraph's shaped glyphs as soon as it has laid the paragraph out, and
@@ -100,6 +103,57 @@ void TDBMemo::showField()
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     paneLayout->replaceText(*this, platform::withBreaksInLongRuns(text));
+}
+
+void TDBMemo::keyPressEvent(QKeyEvent* event)
+{
+    // Qt's own step skips the first line of the next paragraph on Down and
+    // does not move on Up when the text reads right to left, so the pane
+    // steps from the lines as they are laid out.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool vertical = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (vertical && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        stepLine(event->key() == Qt::Key_Up,
+                 modifiers == Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+bool TDBMemo::stepLine(bool up, QTextCursor::MoveMode mode)
+{
+    QTextCursor cursor = textCursor();
+    QTextBlock block = cursor.block();
+    // A paragraph is laid out when the layout is asked for its place.
+    document()->documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    const int inBlock = cursor.position() - block.position();
+    const QTextLine line = layout->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        return false;
+    if (cursor.position() != lineStepPosition)
+        lineStepX = line.cursorToX(inBlock);
+
+    int target = line.lineNumber() + (up ? -1 : 1);
+    if (target < 0 || target >= layout->lineCount()) {
+        block = up ? block.previous() : block.next();
+        if (!block.isValid())
+            return false;
+        document()->documentLayout()->blockBoundingRect(block);
+        target = up ? block.layout()->lineCount() - 1 : 0;
+    }
+    const QTextLine to = block.layout()->lineAt(target);
+    // Qt may answer with the end of the line before, where the caret would
+    // still stand on that line: the position is kept on the line aimed at.
+    const bool lastLine = target == block.layout()->lineCount() - 1;
+    const int lineEnd = to.textStart() + to.textLength() - (lastLine ? 0 : 1);
+    const int inTarget = std::clamp(to.xToCursor(lineStepX), to.textStart(), std::max(to.textStart(), lineEnd));
+    cursor.setPosition(block.position() + inTarget, mode);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    lineStepPosition = cursor.position();
+    return true;
 }
 
 // --- TDBGrid

@@ -15,8 +15,21 @@ public:
     TDBMemo(QWidget* parent, const QString& name, int left, int top, int width, int height);
     void bind(TDataSource* source, const QString& field);
 
+protected:
+    // Up and Down step line by line, also in right-to-left text.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void showField();
+    // Moves the cursor to the line above or below, across paragraphs, as
+    // near as it can to where it stood across the pane. False at the first
+    // or the last line.
+    bool stepLine(bool up, QTextCursor::MoveMode mode);
+    // Where across the pane successive steps aim: the place the first of
+    // them left, and the cursor position they last put, so that a step
+    // through a shorter line comes back to the same place after it.
+    qreal lineStepX = 0;
+    int lineStepPosition = -1;
     DataLink link;
     PaneLayout* paneLayout = nullptr;
 };

@@ -102,6 +102,14 @@ void TFindDialog::Execute()
     show();
     raise();
     activateWindow();
+    findBox->setFocus(Qt::OtherFocusReason);
+    findBox->selectAll();
+}
+
+void TFindDialog::findAgain()
+{
+    if (!findBox->text().isEmpty())
+        findNextClicked();
 }
 
 void TFindDialog::placeBeside(const QWidget& uncovered)

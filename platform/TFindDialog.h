@@ -27,8 +27,13 @@ public:
     TFindOptions Options() const;
     void setOptions(TFindOptions options);
 
-    // Shows the dialog and returns at once; an open dialog comes to the front.
+    // Shows the dialog and returns at once; an open dialog comes to the
+    // front. The focus is in the find box, its text selected, so that what
+    // is typed replaces it.
     void Execute();
+
+    // Raises OnFind again as Find Next does, when the find box holds a text.
+    void findAgain();
 
     // Places a closed dialog on the screen where it leaves `uncovered` in
     // view: beside it, else above, below or on its other side; an open

@@ -9,8 +9,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -81,6 +83,24 @@ void selectValue(QComboBox* box, unsigned int value, const QString& otherCaption
     box->setCurrentIndex(index);
 }
 
+// Qt's chooser, embedded. As a dialog of its own it ends itself on Escape,
+// and on Enter in its lists: it would hide, and the dialog would stay open
+// without it, at every later opening too. It hands its ending to the
+// dialog it sits in instead, and leaves Enter elsewhere to that dialog's
+// default button (it would swallow it, having no button of its own).
+class EmbeddedFontChooser : public QFontDialog {
+public:
+    using QFontDialog::QFontDialog;
+
+protected:
+    void done(int result) override
+    {
+        if (auto* owner = qobject_cast<QDialog*>(parentWidget()))
+            owner->done(result);
+    }
+    void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+};
+
 QFont qtFont(const TFont& font)
 {
     QFont result(font.Name);
@@ -99,9 +119,9 @@ TFontDialog::TFontDialog(QWidget* owner, const QString& name) : QDialog(owner)
     setObjectName(name);
     setModal(true);
 
-    // Qt's chooser, embedded: no buttons of its own and never the native one.
+    // No buttons of its own and never the native one.
     // Its captions come from Qt's translation of itself.
-    chooser = new QFontDialog(this);
+    chooser = new EmbeddedFontChooser(this);
     chooser->setObjectName(QStringLiteral("FontChooser"));
     chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     chooser->setWindowFlags(Qt::Widget);
@@ -122,6 +142,8 @@ TFontDialog::TFontDialog(QWidget* owner, const QString& name) : QDialog(owner)
     });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Enter confirms, wherever the focus is.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

@@ -211,20 +211,21 @@ void AccessibilityStory::exposedControls_data()
         << backgrounds + QStringList{"Label1", "Label4", "Label30", "Shape2", "Shape3", "Shape1", "logo1", "Panel1"};
 
     // The close and minimise pictures lie under the hot spots that speak for them.
-    const QStringList browserControls{"Label1", "Label7", "Label2", "Edit1", "SpeedButton1", "SpeedButton7",
+    const QStringList browserControls{"Label1", "Label7", "Label2", "SpeedButton1", "SpeedButton7",
                                       "Shape1", "Shape2", "Shape3", "Shape4"};
+    const QStringList searchRow{"Edit1", "SpeedButton5", "SpeedButton6", "SpeedButton8"};
     QTest::newRow("first category") << "first category" << "kolliyat"
-        << browserControls + QStringList{"SpeedButton5", "SpeedButton6", "SpeedButton8"}
+        << browserControls + searchRow
         << backgrounds + QStringList{"Panel1", "Label8", "Label9", "Image4", "Image5"};
     QTest::newRow("another category") << "another category" << "vajeb"
-        << browserControls + QStringList{"SpeedButton5", "SpeedButton6", "SpeedButton8"}
+        << browserControls + searchRow
         << backgrounds + QStringList{"Panel1"};
-    // The panel covers the search box's row, but the Tab key still reaches
-    // the box itself.
+    // The panel covers the search box's row, which neither the mouse nor
+    // the Tab key reaches then.
     QTest::newRow("combined view") << "combined view" << "jamkol"
         << browserControls + QStringList{"Panel1", "ebarat", "GroupBox1", "RadioButton1", "SpeedButton9",
                                          "SpeedButton10"}
-        << backgrounds + QStringList{"SpeedButton5", "SpeedButton6", "SpeedButton8"};
+        << backgrounds + searchRow;
 }
 
 void AccessibilityStory::exposedControls()

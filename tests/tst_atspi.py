@@ -300,9 +300,10 @@ def story(reader, failures):
     wait_for("the combined view", lambda: reader.find(pyatspi.ROLE_PANEL, "جستجوي پيشرفته"))
     check(failures, "combined view", reader.browser_faults("جستجوي پيشرفته"))
     expect_title(reader, 0, "combined view")
-    # The panel lies over the filter's row; the Tab key still reaches its box.
-    if not reader.find(pyatspi.ROLE_TEXT, SEARCH_BOX):
-        failures.append("combined view: the search box is not exposed")
+    # The panel lies over the filter's row, which neither the mouse nor the
+    # Tab key reaches then.
+    if reader.find(pyatspi.ROLE_TEXT, SEARCH_BOX):
+        failures.append("combined view: the covered search box is exposed")
     for covered in ("لغو ", "جستجو در متن"):
         if reader.find(pyatspi.ROLE_PUSH_BUTTON, covered):
             failures.append(f"combined view: {covered!r} under the panel is exposed")

@@ -117,8 +117,7 @@ private slots:
     void minimise_data();
     void minimise();
     void siteLinks();
-    void tabOrder_data();
-    void tabOrder();
+    void clicksLeaveTheFocus();
     void readOnly();
     void brokenViews_data();
     void brokenViews();
@@ -574,75 +573,15 @@ void BrowserStory::siteLinks()
 
 // --- focus
 
-void BrowserStory::tabOrder_data()
+// The buttons and labels that Tab reaches never take the focus from a click:
+// a reader who uses the mouse keeps typing where the focus was.
+void BrowserStory::clicksLeaveTheFocus()
 {
-    QTest::addColumn<QString>("table");
-    QTest::newRow("first category: list before the panes") << QStringLiteral("kolliyat");
-    QTest::newRow("another category: list after the panes") << QStringLiteral("motefareghe");
-}
-
-void BrowserStory::tabOrder()
-{
-    QFETCH(QString, table);
     QVERIFY(start(BookSpec::complete(rowsPerTable)));
-    ViewRow& shown = window->view(table);
-    clickLabel(shown);
-
-    // The order the form gives: the search box, each category's controls in
-    // catalogue order (the first one's list ahead of its panes, the others'
-    // after), then the panel's search text, list and choices, then the
-    // combined view's panes.
     auto* Edit1 = control<QWidget>("Edit1");
-    QList<QWidget*> expected{Edit1};
-    ViewRow* combined = nullptr;
-    for (ViewRow& row : window->views()) {
-        if (!row.isCategory())
-            combined = &row;
-        else if (&row == &window->views().front())
-            expected << row.list << row.questionPane << row.answerPane << row.footnotePane;
-        else
-            expected << row.questionPane << row.answerPane << row.footnotePane << row.list;
-    }
-    QVERIFY(combined);
-    expected << control<QWidget>("ebarat") << combined->list << control<QWidget>("RadioButton1")
-             << control<QWidget>("RadioButton2") << combined->questionPane << combined->answerPane
-             << combined->footnotePane;
-
-    QList<QWidget*> chain;
-    for (QWidget* w = Edit1->nextInFocusChain(); w != Edit1; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && window->isAncestorOf(w) && !w->focusProxy())
-            chain << w;
-    }
-    chain.prepend(Edit1);
-    auto names = [](const QList<QWidget*>& widgets) {
-        QStringList list;
-        for (const QWidget* w : widgets)
-            list << w->objectName();
-        return list;
-    };
-    QCOMPARE(names(chain), names(expected));
-
-    // The Tab key walks the visible ones, round to the search box again.
-    QList<QWidget*> visible;
-    for (QWidget* w : expected) {
-        if (w->isVisibleTo(window))
-            visible << w;
-    }
-    QCOMPARE(visible.size(), 5);
-    Edit1->setFocus(Qt::TabFocusReason);
-    QStringList walked{QApplication::focusWidget()->objectName()};
-    for (qsizetype i = 1; i <= visible.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        walked << QApplication::focusWidget()->objectName();
-    }
-    QCOMPARE(walked, names(visible) << Edit1->objectName());
-
-    // No tool button ever takes the focus, by the keyboard or the mouse.
-    const QList<TSpeedButton*> buttons = window->findChildren<TSpeedButton*>();
-    QCOMPARE(buttons.size(), 10);
-    for (TSpeedButton* button : buttons)
-        QVERIFY2(button->focusPolicy() == Qt::NoFocus, qPrintable(button->objectName()));
-    for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4"}) {
+    Edit1->setFocus(Qt::MouseFocusReason);
+    for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5",
+                             "SpeedButton6", "Label3", "Label1"}) {
         QTest::mouseClick(control<QWidget>(name), Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), Edit1);
     }
@@ -897,7 +836,7 @@ void BrowserStory::firstKeystroke_data()
     // In this order, in one run: the first row is the window's first showing.
     QTest::newRow("first showing") << "nothing";
     QTest::newRow("category switch from a pane") << "switch from a pane";
-    QTest::newRow("Tab from the last control") << "tab";
+    QTest::newRow("Tab from the last category label") << "tab";
     QTest::newRow("shown again") << "close and show";
 }
 
@@ -917,8 +856,7 @@ void BrowserStory::firstKeystroke()
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pane));
         clickLabel(window->view(next));
     } else if (before == "tab") {
-        ViewRow& row = *window->currentView();
-        QWidget* last = &row == &window->views().front() ? static_cast<QWidget*>(row.footnotePane) : row.list;
+        QWidget* last = window->views()[5].label;
         last->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(last, Qt::Key_Tab);
     } else if (before == "close and show") {

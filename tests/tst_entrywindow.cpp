@@ -60,7 +60,6 @@ private slots:
     void linksOpenTheirAddress_data();
     void linksOpenTheirAddress();
     void creditsAndLastCentreOpenTheSiteLink();
-    void nothingTakesTheFocus();
 
 private:
     template <class T = QWidget>
@@ -514,24 +513,6 @@ void EntryWindowStory::creditsAndLastCentreOpenTheSiteLink()
 }
 
 // --- focus
-
-void EntryWindowStory::nothingTakesTheFocus()
-{
-    for (QWidget* widget : form->findChildren<QWidget*>())
-        QVERIFY2(widget->focusPolicy() == Qt::NoFocus, qPrintable(widget->objectName()));
-    QVERIFY(form->focusPolicy() == Qt::NoFocus);
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-    openPanel("Panel1");
-    click(control("SpeedButton1"));
-    openPanel("Panel2");
-    moveOver(control("Label23"));
-    QTest::keyClick(form, Qt::Key_Tab);
-    QTest::keyClick(form, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), nullptr);
-    click(control("SpeedButton2"));
-    QCOMPARE(QApplication::focusWidget(), nullptr);
-}
 
 QTEST_MAIN(EntryWindowStory)
 #include "tst_entrywindow.moc"

@@ -346,7 +346,7 @@ void FindTest::focus_data()
 {
     QTest::addColumn<bool>("hideView");
     QTest::addColumn<bool>("hideWindow");
-    QTest::newRow("visible view takes the focus") << false << false;
+    QTest::newRow("visible view takes the focus from the closed dialog") << false << false;
     QTest::newRow("hidden view keeps its match") << true << false;
     QTest::newRow("hidden window keeps its match") << false << true;
 }
@@ -359,7 +359,7 @@ void FindTest::focus()
     browser()->SpeedButton6Click();
     TFindDialog* findDialog = dialog("FindDialog4");
     findDialog->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(findDialog));
+    QTRY_COMPARE(QApplication::activeWindow(), findDialog);
     TDBMemo* pane = row("namaz").answerPane;
     if (hideView)
         browser()->Label1Click();
@@ -375,6 +375,11 @@ void FindTest::focus()
         QVERIFY(!pane->hasFocus());
         QCOMPARE(browser()->focusWidget(), focusBefore);
     } else {
+        // The dialog keeps the keyboard, for the next match; closed, it
+        // hands the keyboard to the pane.
+        QCOMPARE(QApplication::activeWindow(), findDialog);
+        QCOMPARE(browser()->focusWidget(), focusBefore);
+        findDialog->reject();
         QTRY_VERIFY(pane->hasFocus());
         QCOMPARE(QApplication::activeWindow(), browser());
     }

@@ -4,12 +4,17 @@
 #include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Keyboard.h"
+#include "platform/KeyboardFocus.h"
 #include "platform/ShellApi.h"
 #include "Unit1/Publisher.h"
 #include "Unit1/Tmain.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,6 +94,7 @@ TForm2::TForm2()
 {
     buildWindow();
     connectHandlers();
+    setUpKeyboard();
     describeForScreenReaders();
     FormCreate();
 }
@@ -205,6 +211,89 @@ void TForm2::connectHandlers()
     }
 }
 
+void TForm2::setUpKeyboard()
+{
+    QList<QWidget*> order{Shape3, Shape2, Label2, Label3, Label1, Label4, Label12, SpeedButton1};
+    for (TLabel* link : linkLabels) {
+        order << link;
+        link->installEventFilter(this);
+    }
+    order << SpeedButton2;
+    for (QWidget* control : order)
+        keyboard::reachByTab(control);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    // The first menu item, which opens the browser, has the focus when the
+    // window first shows.
+    Label1->setFocus();
+}
+
+TPanel* TForm2::openPanel() const
+{
+    for (TPanel* panel : {Panel1, Panel2}) {
+        if (!panel->isHidden())
+            return panel;
+    }
+    return nullptr;
+}
+
+bool TForm2::focusNextPrevChild(bool next)
+{
+    TPanel* panel = openPanel();
+    return keyboard::focusNextReachable(this, next, [panel](const QWidget* control) {
+        return !panel || panel->isAncestorOf(control);
+    });
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (openPanel() == Panel1)
+            SpeedButton1Click();
+        else if (openPanel() == Panel2)
+            SpeedButton2Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    // The browser is built after this window, and before it first shows.
+    if (Unit1::main) {
+        Unit1::main->removeEventFilter(this);
+        Unit1::main->installEventFilter(this);
+    }
+    QWidget::showEvent(event);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        previewLogoOnTab(watched, static_cast<QFocusEvent*>(event)->reason());
+    else if (watched == Unit1::main && (event->type() == QEvent::Hide || event->type() == QEvent::WindowStateChange))
+        takeBackTheKeyboard();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm2::previewLogoOnTab(QObject* focused, Qt::FocusReason reason)
+{
+    // As the mouse over a centre's link does; the focus the panel takes when
+    // it opens shows no logo.
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return;
+    const auto link = std::find(linkLabels.cbegin(), linkLabels.cend(), focused);
+    if (link != linkLabels.cend())
+        showLogo(int(link - linkLabels.cbegin()) + 1);
+}
+
+void TForm2::takeBackTheKeyboard()
+{
+    const bool browserGone = Unit1::main->isHidden() || Unit1::main->isMinimized();
+    if (browserGone && isVisible() && !isMinimized())
+        activateWindow();
+}
+
 void TForm2::FormCreate()
 {
     // The Persian layout (language 0x29, sublanguage 1) for this thread only.
@@ -229,8 +318,8 @@ void TForm2::Label1Click()
     browser->activateWindow();
 }
 
-void TForm2::Label2Click() { showPanel(Panel1); }
-void TForm2::Label3Click() { showPanel(Panel2); }
+void TForm2::Label2Click() { showPanel(Panel1, Label12); }
+void TForm2::Label3Click() { showPanel(Panel2, linkLabels.front()); }
 void TForm2::Label1MouseMove() { hover(Label1, true); }
 void TForm2::Label2MouseMove() { hover(Label2, true); }
 void TForm2::Label3MouseMove() { hover(Label3, true); }
@@ -243,9 +332,10 @@ void TForm2::hover(TLabel* label, bool over)
     setFontColor(label, over ? clGreen : clMaroon);
 }
 
-void TForm2::showPanel(TPanel* panel)
+void TForm2::showPanel(TPanel* panel, QWidget* first)
 {
     panel->show();
+    first->setFocus(Qt::OtherFocusReason);
     // Qt sends the covered label its leave only where the platform reports
     // the pointer's position; a panel covers all three, so none stays green.
     for (TLabel* menu : {Label1, Label2, Label3})
@@ -264,14 +354,22 @@ void TForm2::Label4Click()
 
 // --- the panels
 
+void TForm2::hidePanel(TPanel* panel, QWidget* opener)
+{
+    // The focus leaves first, so that it never passes through the controls
+    // the panel covered.
+    opener->setFocus(Qt::OtherFocusReason);
+    panel->hide();
+}
+
 void TForm2::SpeedButton1Click()
 {
-    Panel1->hide();
+    hidePanel(Panel1, Label2);
     show();
     raise();
 }
 
-void TForm2::SpeedButton2Click() { Panel2->hide(); }
+void TForm2::SpeedButton2Click() { hidePanel(Panel2, Label3); }
 
 void TForm2::openCentre(int row)
 {

@@ -58,6 +58,14 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes an open panel.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tab walks the menu, or only the open panel.
+    bool focusNextPrevChild(bool next) override;
+    // The entry window takes the focus back when the browser hides or is
+    // minimised; a centre's link reached by Tab shows its logo.
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -65,12 +73,21 @@ private:
     void buildCreditsPanel();
     void buildCentresPanel();
     void connectHandlers();
+    // What the keyboard reaches, in right-to-left reading order.
+    void setUpKeyboard();
+    TPanel* openPanel() const;
+    void previewLogoOnTab(QObject* focused, Qt::FocusReason reason);
+    // The browser hidden or minimised: this window has the keyboard again.
+    void takeBackTheKeyboard();
     // Names for screen readers.
     void describeForScreenReaders();
 
     void hover(TLabel* label, bool over);
-    // A panel opened over the menu covers the labels: none stays green.
-    void showPanel(TPanel* panel);
+    // A panel opened over the menu covers the labels: none stays green. The
+    // panel takes the focus on `first`.
+    void showPanel(TPanel* panel, QWidget* first);
+    // Hides the panel and gives the focus back to the menu label that opens it.
+    void hidePanel(TPanel* panel, QWidget* opener);
     // `row` counts from 1, as the panel lists the centres.
     void openCentre(int row);
     void showLogo(int row);
