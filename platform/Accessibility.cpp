@@ -36,6 +36,7 @@ void tellListener(QWidget* control, QAccessible::Event change)
 const char* const decorativeProperty = "nivaraDecorative";
 const char* const pressRoleProperty = "nivaraPressRole";
 const char* const notificationName = "nivaraNotification";
+const char* const pendingProperty = "nivaraPending";
 
 bool isDecorative(const QWidget* control)
 {
@@ -486,15 +487,24 @@ void announce(QWidget* control, const QString& message)
         notification->setObjectName(QLatin1String(notificationName));
         notification->hide();
     }
-    // Queued, so that it comes after what the handler's own changes say.
-    QTimer::singleShot(0, notification, [notification, message] {
+    // Said once the handler has returned, so after what its own changes
+    // say; what one handler announces is said as one notification, since a
+    // screen reader reads the notification's name when it comes to it.
+    QStringList pending = notification->property(pendingProperty).toStringList();
+    pending << message;
+    notification->setProperty(pendingProperty, pending);
+    if (pending.size() > 1)
+        return;
+    QTimer::singleShot(0, notification, [notification] {
+        const QString said = notification->property(pendingProperty).toStringList().join(QStringLiteral(". "));
+        notification->setProperty(pendingProperty, QVariant());
         if (!notification->window()->isVisible())
             return;
-        notification->setAccessibleName(message);
+        notification->setAccessibleName(said);
         tellListener(notification, QAccessible::ObjectShow);
         QAccessibleEvent shown(notification, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
-        raiseUiaNotification(notification->window(), message);
+        raiseUiaNotification(notification->window(), said);
     });
 }
 

@@ -367,7 +367,7 @@ void AccessibilityStory::announcements_data()
                                                         << QStringList{nothingFound};
     QTest::newRow("advanced search closes")
         << "combined view" << QStringList{"close advanced"}
-        << QStringList{QStringLiteral("جستجوي پيشرفته بسته شد"), QStringLiteral("کليات نماز، kolliyat 1")};
+        << QStringList{QStringLiteral("جستجوي پيشرفته بسته شد. کليات نماز، kolliyat 1")};
     QTest::newRow("word found in the answer") << "first category" << QStringList{"find answer"}
                                               << QStringList{QStringLiteral("یافت شد: kolliyat 1 answer")};
     // In the list the row that takes the focus says its title itself.

@@ -34,12 +34,14 @@ ADVANCED_SEARCH = "جستجوي پيشرفته"
 
 
 # Orca 43 itself (/usr/bin/orca), except that it does not refuse to start
-# beside an Orca of another session of the same user: it looks for any
-# process of that name, and --replace would kill them.
+# beside an Orca of another session of the same user (it looks for any
+# process of that name, and --replace would kill them), and that it writes
+# its debug file line by line, so that each line can be read once spoken.
 ORCA_LAUNCHER = """
-import importlib.machinery, sys
+import functools, importlib.machinery, sys
 orca = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca").load_module()
 orca.otherOrcas = lambda: []
+orca.open = functools.partial(open, buffering=1)
 sys.argv[0] = "orca"
 sys.exit(orca.main())
 """
@@ -275,8 +277,8 @@ def story(session, book):
     session.key("Return")
     session.expect("the search's count and first title", said(f"{len(found)} پرسش یافت شد", found[0]))
     session.key("Escape")
-    session.expect("the advanced search closing", said(ADVANCED_SEARCH, "بسته شد"))
-    session.expect("the first category again", said("کليات نماز", kolliyat[0]))
+    session.expect("the advanced search closing, and the first category again",
+                   said(ADVANCED_SEARCH, "بسته شد", "کليات نماز", kolliyat[0]))
     session.settle()
 
     # Find a word in the answer, twice.
