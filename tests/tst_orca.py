@@ -22,6 +22,8 @@ import sys
 import tempfile
 import time
 
+import headless
+
 # A loaded two-core machine may take long to start Orca or to answer.
 PATIENCE = 60
 SESSION_MARK = "NIVARA_ORCA_SESSION"
@@ -99,7 +101,10 @@ class Session:
         self.heard_upto = 0
         self.transcript = []
         self.story_deadline = time.monotonic() + STORY_PATIENCE
-        display = self.start_display()
+        server, display = headless.start_display()
+        self.children.append(server)
+        if not display:
+            raise Failure("Xvfb did not start")
         os.environ["DISPLAY"] = display
         self.start([shutil.which("openbox") or "openbox", "--sm-disable"])
         orca_env = dict(os.environ)
@@ -115,19 +120,6 @@ class Session:
         program_env.pop("QT_QPA_PLATFORM", None)
         self.program = self.start([program], env=program_env, cwd=os.path.dirname(os.path.abspath(book)))
 
-    def start_display(self):
-        read_end, write_end = os.pipe()
-        server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        self.children.append(server)
-        with os.fdopen(read_end) as answer:
-            number = answer.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        return ":" + number
-
     def start(self, command, **options):
         log = open(os.path.join(self.home, os.path.basename(command[0]) + ".log"), "w")
         child = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, **options)
@@ -135,14 +127,7 @@ class Session:
         return child
 
     def stop(self):
-        for child in reversed(self.children):
-            if child.poll() is None:
-                child.send_signal(signal.SIGTERM)
-                try:
-                    child.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    child.kill()
-                    child.wait()
+        headless.stop(list(reversed(self.children)))
 
     # --- what Orca speaks
 
