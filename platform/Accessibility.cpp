@@ -27,7 +27,7 @@ Listener& listener()
     return heard;
 }
 
-void tellListener(QWidget* control, QAccessible::Event change)
+void tellListener(QObject* control, QAccessible::Event change)
 {
     if (listener())
         listener()(control, change);
@@ -37,6 +37,7 @@ const char* const decorativeProperty = "nivaraDecorative";
 const char* const pressRoleProperty = "nivaraPressRole";
 const char* const notificationName = "nivaraNotification";
 const char* const pendingProperty = "nivaraPending";
+const char* const messageProperty = "nivaraMessage";
 
 bool isDecorative(const QWidget* control)
 {
@@ -161,13 +162,29 @@ public:
     }
 };
 
-// What a window says without moving the focus: a notification, never
-// drawn and never in the tree, that screen readers hear as shown. Orca
-// speaks a notification shown anywhere in the active window, and passes
-// over name changes of anything but the focus.
-class Notification : public QAccessibleWidget {
+// What a window says without moving the focus: a notification that screen
+// readers hear as shown, and that is no control of the window (not drawn,
+// not in the tree). Orca speaks a notification shown anywhere in the active
+// window, and passes over name changes of anything but the focus.
+class Notification : public QAccessibleObject {
 public:
-    explicit Notification(QWidget* holder) : QAccessibleWidget(holder, QAccessible::Notification) {}
+    explicit Notification(QObject* holder) : QAccessibleObject(holder) {}
+
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? object()->property(messageProperty).toString() : QString();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = true;
+        return state;
+    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(object()->parent()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 };
 
 // A pane's text as the pane draws it. Qt reports a plain text pane's
@@ -357,6 +374,8 @@ private:
 
 QAccessibleInterface* interfaceFor(const QString& className, QObject* object)
 {
+    if (className == QLatin1String("QObject") && object->objectName() == QLatin1String(notificationName))
+        return new Notification(object);
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
@@ -370,8 +389,6 @@ QAccessibleInterface* interfaceFor(const QString& className, QObject* object)
         return new ReachableChildren(widget, QAccessible::Pane);
     if (className == QLatin1String("TDBMemo"))
         return new PaneText(static_cast<TDBMemo*>(widget));
-    if (className == QLatin1String("QWidget") && widget->objectName() == QLatin1String(notificationName))
-        return new Notification(widget);
     // A window of the program's own, a plain widget to Qt.
     if (className == QLatin1String("QWidget") && widget->isWindow())
         return new ReachableChildren(widget, QAccessible::Window);
@@ -481,11 +498,10 @@ void redescribe(QWidget* control, const QString& description)
 void announce(QWidget* control, const QString& message)
 {
     QWidget* window = control->window();
-    auto* notification = window->findChild<QWidget*>(QLatin1String(notificationName), Qt::FindDirectChildrenOnly);
+    auto* notification = window->findChild<QObject*>(QLatin1String(notificationName), Qt::FindDirectChildrenOnly);
     if (!notification) {
-        notification = new QWidget(window);
+        notification = new QObject(window);
         notification->setObjectName(QLatin1String(notificationName));
-        notification->hide();
     }
     // Said once the handler has returned, so after what its own changes
     // say; what one handler announces is said as one notification, since a
@@ -498,13 +514,14 @@ void announce(QWidget* control, const QString& message)
     QTimer::singleShot(0, notification, [notification] {
         const QString said = notification->property(pendingProperty).toStringList().join(QStringLiteral(". "));
         notification->setProperty(pendingProperty, QVariant());
-        if (!notification->window()->isVisible())
+        auto* window = static_cast<QWidget*>(notification->parent());
+        if (!window->isVisible())
             return;
-        notification->setAccessibleName(said);
+        notification->setProperty(messageProperty, said);
         tellListener(notification, QAccessible::ObjectShow);
         QAccessibleEvent shown(notification, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
-        raiseUiaNotification(notification->window(), said);
+        raiseUiaNotification(window, said);
     });
 }
 

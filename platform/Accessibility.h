@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace accessibility {
@@ -52,7 +53,7 @@ void announceOpening(QWidget* panel);
 // Hears every change the calls above announce (an announcement as the
 // notification's ObjectShow), whether or not a screen
 // reader listens (Qt sends its events only while one does). For tests.
-using Listener = std::function<void(QWidget* control, QAccessible::Event change)>;
+using Listener = std::function<void(QObject* control, QAccessible::Event change)>;
 void setListener(Listener listener);
 
 } // namespace accessibility

@@ -94,6 +94,7 @@ public:
     }
     // After a reset every section is repainted and none is indicated yet.
     void forgetIndicated() { indicated = -1; }
+    int indicatedRow() const { return indicated; }
 
     QSize sizeHint() const override
     {
@@ -319,6 +320,11 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         QTableView::currentChanged(current, previous);
     else
         QAbstractItemView::currentChanged(current, previous);
+}
+
+int TDBGrid::markedRow() const
+{
+    return indicator->indicatedRow();
 }
 
 void TDBGrid::focusInEvent(QFocusEvent* event)

@@ -37,7 +37,7 @@ struct Heard {
 
 QList<Heard>* listener = nullptr;
 
-void hear(QWidget* control, QAccessible::Event change)
+void hear(QObject* control, QAccessible::Event change)
 {
     if (!listener)
         return;
