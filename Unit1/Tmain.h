@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QKeySequence;
 class NamazData;
 class TCustomADODataSet;
 class TLabel;
@@ -19,7 +20,6 @@ class TPanel;
 class TEdit;
 class TGroupBox;
 class TRadioButton;
-class QKeySequence;
 
 class Tmain : public QWidget {
     Q_OBJECT
@@ -90,8 +90,6 @@ public slots:
 protected:
     // A screen reader hears the category and title the window opens on.
     void showEvent(QShowEvent* event) override;
-    // Tab skips what the advanced-search panel covers.
-    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildWindow();
@@ -126,6 +124,8 @@ private:
     // Escape closes the advanced search, else cancels the filter from the
     // search box, else closes the window.
     void escapeKey();
+    // This window, not one of its dialogs, is the active one.
+    bool hasTheKeyboard() const;
 
     // Names for screen readers, and what they hear when the view changes.
     void describeForScreenReaders();
@@ -173,4 +173,8 @@ private:
     TRadioButton* RadioButton2 = nullptr;
     TSpeedButton* SpeedButton9 = nullptr;
     TSpeedButton* SpeedButton10 = nullptr;
+
+protected:
+    // Tab skips what the advanced-search panel covers.
+    bool focusNextPrevChild(bool next) override;
 };

@@ -9,7 +9,6 @@
 #include "platform/TFindDialog.h"
 #include "platform/TFontDialog.h"
 
-#include <QApplication>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -179,7 +178,7 @@ void Tmain::findNext(ViewRow& row)
     // focus when the dialog closes. F3 finds from the browser itself, whose
     // pane then takes the focus at once. A pane of a hidden view, or of the
     // hidden window, keeps its match selected for when it shows again.
-    if (pane.isVisible() && QApplication::activeWindow() == this)
+    if (pane.isVisible() && hasTheKeyboard())
         pane.setFocus(Qt::OtherFocusReason);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/KeyboardFocus.h"
 #include "platform/TFindDialog.h"
 
+#include <QApplication>
 #include <QShortcut>
 
 namespace {
@@ -108,6 +109,12 @@ void Tmain::escapeKey()
     } else {
         emit Shape2->MouseDown();
     }
+}
+
+bool Tmain::hasTheKeyboard() const
+{
+    // isActiveWindow() holds also while a dialog of this window is active.
+    return QApplication::activeWindow() == this;
 }
 
 void Tmain::findAgain()

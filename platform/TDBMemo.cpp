@@ -107,21 +107,40 @@ void TDBMemo::showField()
 
 void TDBMemo::keyPressEvent(QKeyEvent* event)
 {
-    // Qt's own step skips the first line of the next paragraph on Down and
-    // does not move on Up when the text reads right to left, so the pane
-    // steps from the lines as they are laid out.
+    // Qt's own steps skip the first line of the next paragraph on Down, and
+    // do not move on Up, Page Up or Page Down, when the text reads right to
+    // left; so the pane steps from the lines as they are laid out.
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool vertical = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
-    if (vertical && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
-        stepLine(event->key() == Qt::Key_Up,
-                 modifiers == Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    const int key = event->key();
+    const bool lines = key == Qt::Key_Up || key == Qt::Key_Down;
+    const bool pages = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    if ((lines || pages) && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        const bool up = key == Qt::Key_Up || key == Qt::Key_PageUp;
+        const QTextCursor::MoveMode mode =
+            modifiers == Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+        if (lines)
+            stepLine(up, mode);
+        else
+            stepPage(up, mode);
         event->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
 }
 
-bool TDBMemo::stepLine(bool up, QTextCursor::MoveMode mode)
+void TDBMemo::stepPage(bool up, QTextCursor::MoveMode mode)
+{
+    // Line by line, until the lines passed fill the pane's height.
+    const qreal page = viewport()->height();
+    for (qreal passed = 0; passed < page;) {
+        const qreal line = stepLine(up, mode);
+        if (line <= 0)
+            break;
+        passed += line;
+    }
+}
+
+qreal TDBMemo::stepLine(bool up, QTextCursor::MoveMode mode)
 {
     QTextCursor cursor = textCursor();
     QTextBlock block = cursor.block();
@@ -131,7 +150,7 @@ bool TDBMemo::stepLine(bool up, QTextCursor::MoveMode mode)
     const int inBlock = cursor.position() - block.position();
     const QTextLine line = layout->lineForTextPosition(inBlock);
     if (!line.isValid())
-        return false;
+        return 0;
     if (cursor.position() != lineStepPosition)
         lineStepX = line.cursorToX(inBlock);
 
@@ -139,7 +158,7 @@ bool TDBMemo::stepLine(bool up, QTextCursor::MoveMode mode)
     if (target < 0 || target >= layout->lineCount()) {
         block = up ? block.previous() : block.next();
         if (!block.isValid())
-            return false;
+            return 0;
         document()->documentLayout()->blockBoundingRect(block);
         target = up ? block.layout()->lineCount() - 1 : 0;
     }
@@ -153,7 +172,7 @@ bool TDBMemo::stepLine(bool up, QTextCursor::MoveMode mode)
     setTextCursor(cursor);
     ensureCursorVisible();
     lineStepPosition = cursor.position();
-    return true;
+    return to.height();
 }
 
 // --- TDBGrid

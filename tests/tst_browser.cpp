@@ -117,7 +117,7 @@ private slots:
     void minimise_data();
     void minimise();
     void siteLinks();
-    void clicksLeaveTheFocus();
+    void tabOrder();
     void readOnly();
     void brokenViews_data();
     void brokenViews();
@@ -572,12 +572,21 @@ void BrowserStory::siteLinks()
 
 // --- focus
 
-// The buttons and labels that Tab reaches never take the focus from a click:
-// a reader who uses the mouse keeps typing where the focus was.
-void BrowserStory::clicksLeaveTheFocus()
+// From the search box Tab goes on to its buttons and back to the category
+// labels (the whole order is the keyboard test's). The buttons and labels
+// that Tab reaches never take the focus from a click: a reader who uses the
+// mouse keeps typing where the focus was.
+void BrowserStory::tabOrder()
 {
     QVERIFY(start(BookSpec::complete(rowsPerTable)));
     auto* Edit1 = control<QWidget>("Edit1");
+    Edit1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Edit1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>("SpeedButton5"));
+    Edit1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Edit1, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->views()[5].label));
+
     Edit1->setFocus(Qt::MouseFocusReason);
     for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5",
                              "SpeedButton6", "Label3", "Label1"}) {

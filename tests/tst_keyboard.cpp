@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int rowsPerTable = 5;
@@ -41,6 +43,12 @@ QStringList names(const QList<QWidget*>& widgets)
     QStringList list;
     for (const QWidget* widget : widgets)
         list << (widget ? widget->objectName() : QStringLiteral("(none)"));
+    return list;
+}
+
+QStringList reversed(QStringList list)
+{
+    std::reverse(list.begin(), list.end());
     return list;
 }
 
@@ -202,9 +210,7 @@ void KeyboardStory::entryWindowTabOrder()
     const QStringList order{"Label4", "Shape3", "Shape2", "Label2", "Label3"};
     QCOMPARE(names(tabWalk(Qt::Key_Tab)), order);
     QCOMPARE(QApplication::focusWidget(), entry("Label1"));
-    QStringList backwards = order;
-    std::reverse(backwards.begin(), backwards.end());
-    QCOMPARE(names(tabWalk(Qt::Key_Backtab)), backwards);
+    QCOMPARE(names(tabWalk(Qt::Key_Backtab)), reversed(order));
 }
 
 void KeyboardStory::entryWindowKeysAct_data()
@@ -285,9 +291,7 @@ void KeyboardStory::panelsByKeys()
     // Tab stays in the panel, reading it right to left and top to bottom.
     QCOMPARE(names(tabWalk(Qt::Key_Tab)), items.mid(1));
     QCOMPARE(QApplication::focusWidget()->objectName(), items.first());
-    QStringList backwards = items.mid(1);
-    std::reverse(backwards.begin(), backwards.end());
-    QCOMPARE(names(tabWalk(Qt::Key_Backtab)), backwards);
+    QCOMPARE(names(tabWalk(Qt::Key_Backtab)), reversed(items.mid(1)));
     if (panel == "Panel2") {
         // As the mouse over a link does, Tab to one shows its logo.
         press(Qt::Key_Tab);
@@ -387,9 +391,7 @@ void KeyboardStory::browserTabOrder()
 
     expected.first()->setFocus(Qt::TabFocusReason);
     QCOMPARE(names(tabWalk(Qt::Key_Tab)), names(expected.mid(1)));
-    QList<QWidget*> backwards = expected.mid(1);
-    std::reverse(backwards.begin(), backwards.end());
-    QCOMPARE(names(tabWalk(Qt::Key_Backtab)), names(backwards));
+    QCOMPARE(names(tabWalk(Qt::Key_Backtab)), reversed(names(expected.mid(1))));
 }
 
 void KeyboardStory::resetBrowser(const QString& table)

@@ -1,6 +1,7 @@
 // Reading a pane line by line with Up and Down: every line the pane shows
 // is reached in turn, across paragraphs and empty lines, in right-to-left
-// Persian text and in left-to-right text alike.
+// Persian text and in left-to-right text alike; Page Up and Page Down go by
+// the pane's height.
 
 #include "platform/Controls.h"
 #include "platform/DBControls.h"
@@ -64,6 +65,7 @@ private slots:
     void everyLineInTurn();
     void keepsItsPlaceAcross();
     void shiftSelects();
+    void pageSteps();
 
 private:
     void show(const QString& text);
@@ -170,6 +172,34 @@ void PaneKeys::shiftSelects()
     key(Qt::Key_Up);
     QVERIFY(!pane->textCursor().hasSelection());
     QCOMPARE(caretLine(*pane), (Line{0, 1}));
+}
+
+// Page Down and Page Up move by about the lines the pane shows, to the last
+// line and back to the first.
+void PaneKeys::pageSteps()
+{
+    const QString wrapped = sentence.repeated(4).trimmed();
+    show((wrapped + "\n").repeated(8).chopped(1));
+    const QList<Line> lines = shownLines(*pane);
+    const int shown = pane->viewport()->height() / QFontMetrics(pane->font()).lineSpacing();
+    QVERIFY(lines.size() > 2 * shown);
+
+    qsizetype at = 0;
+    while (caretLine(*pane) != lines.last()) {
+        key(Qt::Key_PageDown);
+        const qsizetype now = lines.indexOf(caretLine(*pane));
+        // A page on, or the rest when less is left.
+        QVERIFY2(now - at >= std::min<qsizetype>(shown / 2, lines.size() - 1 - at) && now - at <= 2 * shown,
+                 qPrintable(QStringLiteral("from line %1 to %2, %3 shown").arg(at).arg(now).arg(shown)));
+        at = now;
+    }
+    while (caretLine(*pane) != lines.first()) {
+        key(Qt::Key_PageUp);
+        const qsizetype now = lines.indexOf(caretLine(*pane));
+        QVERIFY2(at - now >= std::min<qsizetype>(shown / 2, at) && at - now <= 2 * shown,
+                 qPrintable(QStringLiteral("from line %1 to %2, %3 shown").arg(at).arg(now).arg(shown)));
+        at = now;
+    }
 }
 
 QTEST_MAIN(PaneKeys)
