@@ -89,7 +89,8 @@ public slots:
     void Shape3MouseDown();
 
 protected:
-    // The open find dialogs go and come back with the window.
+    // The open find dialogs go and come back with the window, and a screen
+    // reader hears the category and title the window opens on.
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -128,11 +129,18 @@ private:
     void escapeKey();
     // This window, not one of its dialogs, is the active one.
     bool hasTheKeyboard() const;
+    // The find dialogs hidden with the window come back where they were.
+    void bringBackFindDialogs();
 
     // Names for screen readers, and what they hear when the view changes.
     void describeForScreenReaders();
+    void announce(const QString& message);
     void announceView();
-    // Label9's caption, and the number of questions found as its name.
+    void announceRecord(const ViewRow& row);
+    void announceSearchResult();
+    void announceMatch(const TDBMemo& pane);
+    // Label9's caption, and the number of questions found as its name; a
+    // screen reader hears the count, or, empty, the whole list's.
     void showCount(const QString& count);
 
     Catalogue catalogue;

@@ -10,7 +10,6 @@
 #include "platform/TFontDialog.h"
 
 #include <QHideEvent>
-#include <QShowEvent>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -175,6 +174,7 @@ void Tmain::findNext(ViewRow& row)
     lastFoundPane = &pane;
     lastFoundText = T;
     selectMatch(pane, searched, LastFoundPos - 1, int(F.size()));
+    announceMatch(pane);
     // The find dialog keeps the keyboard, so that Enter finds the next
     // match; the pane shows its selection without the focus, and takes the
     // focus when the dialog closes. F3 finds from the browser itself, whose
@@ -209,11 +209,8 @@ void Tmain::hideEvent(QHideEvent* event)
     }
 }
 
-void Tmain::showEvent(QShowEvent* event)
+void Tmain::bringBackFindDialogs()
 {
-    QWidget::showEvent(event);
-    if (event->spontaneous())
-        return;
     for (TFindDialog* dialog : std::exchange(findDialogsHiddenWithTheWindow, {}))
         dialog->show();
 }

@@ -92,6 +92,7 @@ void Tmain::SpeedButton9Click()
         if (row.isCategory())
             row.titleText->hide();
     }
+    announceSearchResult();
 }
 
 void Tmain::SpeedButton10Click()

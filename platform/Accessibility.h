@@ -6,7 +6,10 @@
 //   panel lies over, unless the keyboard still reaches it;
 // - labels, pictures and hot spots that act on a click expose a press
 //   action that does what the click does;
-// - the windows announce what changes without moving the keyboard focus.
+// - the windows announce what changes without moving the keyboard focus,
+//   as a notification a screen reader speaks when it is shown (AT-SPI) or
+//   raised (UI Automation), since Qt has no announcement of its own and
+//   screen readers pass over name changes away from the focus.
 // Nothing here changes what a sighted user sees or does.
 
 #include <QAccessible>
@@ -14,6 +17,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace accessibility {
@@ -37,17 +41,19 @@ void pressable(QWidget* control, QAccessible::Role role = QAccessible::Button);
 void rename(QWidget* control, const QString& name);
 void redescribe(QWidget* control, const QString& description);
 
-// Tells screen readers that what the control says has changed: a title text
-// that has just come into view.
-void announceName(QWidget* control);
+// Says `message` to screen readers, wherever the keyboard focus is, once
+// the handler that calls it has done its work (so after what a focus move
+// says). The window of `control` holds the notification; a hidden window
+// says nothing.
+void announce(QWidget* control, const QString& message);
 
-// A label that says its text has a new one: Qt has told screen readers
-// already, the listener below hears it here.
-void labelTextChanged(QWidget* label);
+// A panel that says, when it opens and when it closes, that it does.
+void announceOpening(QWidget* panel);
 
-// Hears every change the calls above announce, whether or not a screen
+// Hears every change the calls above announce (an announcement as the
+// notification's ObjectShow), whether or not a screen
 // reader listens (Qt sends its events only while one does). For tests.
-using Listener = std::function<void(QWidget* control, QAccessible::Event change)>;
+using Listener = std::function<void(QObject* control, QAccessible::Event change)>;
 void setListener(Listener listener);
 
 } // namespace accessibility

@@ -8,6 +8,7 @@
 #include "platform/TDataSource.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QCache>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QTimer>
 
 namespace {
 // The row indicator points from the margin at the current record.
@@ -43,14 +45,15 @@ public:
         return platform::beginningOf(link.dataSet()->listText(index.row()), platform::longestShownTitle);
     }
 
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    QVariant headerData(int, Qt::Orientation orientation, int role) const override
     {
         if (role != Qt::DisplayRole)
             return {};
         if (orientation == Qt::Horizontal)
             return title;
-        TCustomADODataSet* set = link.dataSet();
-        return set && set->RecNo() == section ? currentRecordIndicator : QString();
+        // The margin draws the indicator itself (see IndicatorHeader): as a
+        // row's header, a screen reader would read it out with the row.
+        return QString();
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -117,6 +120,7 @@ public:
     }
     // After a reset every section is repainted and none is indicated yet.
     void forgetIndicated() { indicated = -1; }
+    int indicatedRow() const { return indicated; }
 
     QSize sizeHint() const override
     {
@@ -134,6 +138,13 @@ public:
     }
 
 protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int section) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, section);
+        if (section == indicated)
+            option->text = currentRecordIndicator;
+    }
+
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
@@ -338,6 +349,30 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         QTableView::currentChanged(current, previous);
     else
         QAbstractItemView::currentChanged(current, previous);
+}
+
+int TDBGrid::markedRow() const
+{
+    return indicator->indicatedRow();
+}
+
+void TDBGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    // Qt tells screen readers that the list has the focus, not which of its
+    // rows: the current row takes it once the list has, so that entering
+    // the list says the current title.
+    QTimer::singleShot(0, this, [this] {
+        QAccessibleInterface* list = QAccessible::isActive() ? QAccessible::queryAccessibleInterface(this) : nullptr;
+        const QModelIndex current = currentIndex();
+        if (!list || !list->tableInterface() || !current.isValid() || !hasFocus())
+            return;
+        if (QAccessibleInterface* cell = list->tableInterface()->cellAt(current.row(), current.column())) {
+            QAccessibleEvent focused(this, QAccessible::Focus);
+            focused.setChild(list->indexOfChild(cell));
+            QAccessible::updateAccessibility(&focused);
+        }
+    });
 }
 
 void TDBGrid::followCurrentRecord()

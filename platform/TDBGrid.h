@@ -16,12 +16,15 @@ class TDBGrid : public QTableView {
 public:
     TDBGrid(QWidget* parent, const QString& name, int left, int top, int width, int height);
     void bind(TDataSource* source, const QString& field, const QString& title);
+    // The row the indicator in the margin points at; -1 for none.
+    int markedRow() const;
 
 protected:
     // The rows are selected whole, so Home and End go to the first and the
     // last record, not to the first and last cell of the row.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void followCurrentRecord();

@@ -1,6 +1,5 @@
 #include "platform/TDBText.h"
 
-#include "platform/Accessibility.h"
 #include "platform/Controls.h"
 #include "platform/DisplayText.h"
 
@@ -15,13 +14,9 @@ TDBText::TDBText(QWidget* parent, const QString& name, int left, int top, int wi
 
 void TDBText::bind(TDataSource* source, const QString& field)
 {
-    link.bind(this, source, field, [this] {
-        const QString before = text();
-        setText(platform::beginningOf(link.fieldText(), platform::longestShownTitle));
-        // A screen reader reads the title as the control's name.
-        if (text() != before)
-            accessibility::labelTextChanged(this);
-    });
+    // A screen reader reads the title as the control's name.
+    link.bind(this, source, field,
+              [this] { setText(platform::beginningOf(link.fieldText(), platform::longestShownTitle)); });
 }
 
 void TDBText::paintEvent(QPaintEvent*)

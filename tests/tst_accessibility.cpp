@@ -13,6 +13,8 @@
 #include "platform/DBControls.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TADODataSet.h"
+#include "platform/TDBMemo.h"
+#include "platform/TFindDialog.h"
 #include "vorudi/TForm2.h"
 
 #include <QAccessible>
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 namespace {
 
@@ -34,12 +37,12 @@ struct Heard {
 
 QList<Heard>* listener = nullptr;
 
-void hear(QWidget* control, QAccessible::Event change)
+void hear(QObject* control, QAccessible::Event change)
 {
     if (!listener)
         return;
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
-    const QString said = iface->text(change == QAccessible::NameChanged ? QAccessible::Name : QAccessible::Description);
+    const QString said = iface->text(change == QAccessible::DescriptionChanged ? QAccessible::Description : QAccessible::Name);
     listener->append({control->objectName(), change, said});
 }
 
@@ -95,7 +98,10 @@ private slots:
     void exposedControls();
     void pressActions_data();
     void pressActions();
+    void announcements_data();
     void announcements();
+    void listRowsSayOnlyTheirTitle();
+    void paneCharactersWhereDrawn();
 
 private:
     // Puts the program into one of the states the rows name, from the entry
@@ -197,20 +203,20 @@ void AccessibilityStory::exposedControls_data()
         << backgrounds + QStringList{"Panel1", "Panel2", "Label5", "Label22"};
     // The credits cover the menu; the hot spots and the site link stay.
     QTest::newRow("credits") << "credits" << QString()
-        << QStringList{"Panel1", "Label5", "Label10", "Label11", "Label12", "SpeedButton1", "Shape2", "Shape3",
-                       "Label4"}
-        << backgrounds + QStringList{"Label1", "Label2", "Label3", "Panel2"};
+        << QStringList{"Panel1", "Label5", "Label8", "Label12", "SpeedButton1", "Shape2", "Shape3", "Label4"}
+        << backgrounds + QStringList{"Label1", "Label2", "Label3", "Panel2", "Label9", "Label10", "Label11"};
     // The centres cover everything but themselves; the logos only decorate.
     QTest::newRow("centres") << "centres" << QString()
         << QStringList{"Panel2", "Label13", "Label14", "Label22", "Label29", "SpeedButton2"}
         << backgrounds + QStringList{"Label1", "Label4", "Label30", "Shape2", "Shape3", "Shape1", "logo1", "Panel1"};
 
+    // The close and minimise pictures lie under the hot spots that speak for them.
     const QStringList browserControls{"Label1", "Label7", "Label2", "SpeedButton1", "SpeedButton7",
-                                      "Image4", "Image5", "Shape1", "Shape2", "Shape3", "Shape4"};
+                                      "Shape1", "Shape2", "Shape3", "Shape4"};
     const QStringList searchRow{"Edit1", "SpeedButton5", "SpeedButton6", "SpeedButton8"};
     QTest::newRow("first category") << "first category" << "kolliyat"
         << browserControls + searchRow
-        << backgrounds + QStringList{"Panel1", "Label8", "Label9"};
+        << backgrounds + QStringList{"Panel1", "Label8", "Label9", "Image4", "Image5"};
     QTest::newRow("another category") << "another category" << "vajeb"
         << browserControls + searchRow
         << backgrounds + QStringList{"Panel1"};
@@ -291,9 +297,7 @@ void AccessibilityStory::pressActions_data()
     QTest::newRow("category label") << "first category" << "browser" << "Label6" << "view:vajeb";
     QTest::newRow("category label closes the panel") << "combined view" << "browser" << "Label7"
                                                      << "view:motefareghe";
-    QTest::newRow("close picture") << "first category" << "browser" << "Image4" << "closed";
     QTest::newRow("close hot spot") << "first category" << "browser" << "Shape2" << "closed";
-    QTest::newRow("minimise picture") << "first category" << "browser" << "Image5" << "minimised";
     QTest::newRow("minimise hot spot") << "first category" << "browser" << "Shape3" << "minimised";
     QTest::newRow("painted address") << "first category" << "browser" << "Shape1" << "opens:http://www.nivara.ir";
     QTest::newRow("emblem") << "first category" << "browser" << "Shape4" << "opens:http://www.nivara.ir";
@@ -335,71 +339,170 @@ void AccessibilityStory::pressActions()
     }
 }
 
-// A listener hears the new title after a move, a category switch, a filter
-// keystroke and a search, and the count after the filter, without the
-// keyboard focus moving; nothing comes from a view that is not shown.
+// What a listener hears, wherever the keyboard focus is, after each kind of
+// change: the actions run from the state, and only what the last one
+// announces counts.
+void AccessibilityStory::announcements_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QStringList>("announced");
+
+    const QString nothingFound = QStringLiteral("هیچ پرسشی یافت نشد");
+    QTest::newRow("move") << "first category" << QStringList{"next"} << QStringList{"kolliyat 2"};
+    QTest::newRow("move past the last") << "first category" << QStringList{"last", "next"} << QStringList{};
+    QTest::newRow("category switch") << "first category" << QStringList{"vajeb"}
+                                     << QStringList{QStringLiteral("نماز هاي واجب، vajeb 1")};
+    QTest::newRow("filter keystroke") << "another category" << QStringList{"type 3"}
+                                      << QStringList{QStringLiteral("1 پرسش یافت شد")};
+    QTest::newRow("filter that matches nothing") << "another category" << QStringList{"type 3", "type x"}
+                                                 << QStringList{nothingFound};
+    QTest::newRow("cancelled filter") << "another category" << QStringList{"type 3", "cancel"}
+                                      << QStringList{QStringLiteral("فهرست کامل: 3 پرسش")};
+    QTest::newRow("advanced search opens") << "first category" << QStringList{"advanced"}
+                                           << QStringList{QStringLiteral("جستجوي پيشرفته باز شد")};
+    QTest::newRow("advanced search") << "combined view" << QStringList{"search jamkol 2"}
+                                     << QStringList{QStringLiteral("1 پرسش یافت شد، jamkol 2")};
+    QTest::newRow("advanced search that finds nothing") << "combined view" << QStringList{"search zzz"}
+                                                        << QStringList{nothingFound};
+    QTest::newRow("advanced search closes")
+        << "combined view" << QStringList{"close advanced"}
+        << QStringList{QStringLiteral("جستجوي پيشرفته بسته شد. کليات نماز، kolliyat 1")};
+    QTest::newRow("word found in the answer") << "first category" << QStringList{"find answer"}
+                                              << QStringList{QStringLiteral("یافت شد: kolliyat 1 answer")};
+    // In the list the row that takes the focus says its title itself.
+    QTest::newRow("move in the title list") << "first category" << QStringList{"focus list", "next"}
+                                            << QStringList{};
+    QTest::newRow("hidden browser") << "entry" << QStringList{"next"} << QStringList{};
+    QTest::newRow("browser opens") << "entry" << QStringList{"open browser"}
+                                   << QStringList{QStringLiteral("کليات نماز، kolliyat 1")};
+    QTest::newRow("credits open") << "entry" << QStringList{"credits"}
+                                  << QStringList{QStringLiteral("معرفي کتاب باز شد")};
+    QTest::newRow("credits close") << "credits" << QStringList{"close credits"}
+                                   << QStringList{QStringLiteral("معرفي کتاب بسته شد")};
+    QTest::newRow("centres close") << "centres" << QStringList{"close centres"}
+                                   << QStringList{QStringLiteral("مراکز پاسخگو بسته شد")};
+}
+
 void AccessibilityStory::announcements()
 {
-    enter("first category");
+    QFETCH(QString, state);
+    QFETCH(QStringList, actions);
+    QFETCH(QStringList, announced);
+
+    enter(state);
     QList<Heard> heard;
     listener = &heard;
-    const auto titleHeard = [](const char* titleText, const QString& title) {
-        return Heard{QLatin1String(titleText), QAccessible::NameChanged, title};
-    };
-    // Title texts of views that are not shown stay silent.
-    const auto fromHiddenViews = [&heard, this] {
-        QStringList silent;
-        for (const ViewRow& row : browser->views()) {
-            if (&row != browser->currentView())
-                silent << row.titleText->objectName();
-        }
-        QStringList noise;
-        for (const Heard& each : heard) {
-            if (silent.contains(each.control))
-                noise << each.control;
-        }
-        return noise;
-    };
     auto* box = browser->findChild<TEdit*>(QStringLiteral("Edit1"));
-    box->setFocus(Qt::TabFocusReason);
-
-    browser->SpeedButton2Click();
-    QCOMPARE(heard, QList<Heard>{titleHeard("DBTextkolliyat", "kolliyat 2")});
-
-    heard.clear();
-    browser->Label6Click();
-    QVERIFY(heard.contains(titleHeard("DBTextvajeb", "vajeb 1")));
-    QVERIFY(heard.contains((Heard{"Label6", QAccessible::DescriptionChanged, QStringLiteral("دسته‌ی کنونی")})));
-    // The label left has no description of its own again: it says its key.
-    QVERIFY(heard.contains((Heard{"Label1", QAccessible::DescriptionChanged, QStringLiteral("Alt+1")})));
-    QCOMPARE(fromHiddenViews(), QStringList());
-
-    // The key replaces the box's text; one title of three has a 3.
-    box->selectAll();
-    heard.clear();
-    QTest::keyClick(box, Qt::Key_3);
-    QCOMPARE(box->text(), QStringLiteral("3"));
-    const qsizetype title = heard.indexOf(titleHeard("DBTextvajeb", "vajeb 3"));
-    const qsizetype count = heard.indexOf(Heard{"Label9", QAccessible::NameChanged, QStringLiteral("1 پرسش یافت شد")});
-    QVERIFY2(title >= 0 && count > title, "the title, then the count");
-    QCOMPARE(fromHiddenViews(), QStringList());
-    heard.clear();
-    QTest::keyClick(box, Qt::Key_X);
-    QVERIFY(heard.contains(Heard{"Label9", QAccessible::NameChanged, QStringLiteral("0 پرسش یافت شد")}));
-    QCOMPARE(browser->focusWidget(), box);
-
-    heard.clear();
-    browser->SpeedButton8Click();
-    QVERIFY(heard.contains(titleHeard("DBTextjamkol", "jamkol 1")));
-    heard.clear();
-    auto* searchText = browser->findChild<TEdit*>(QStringLiteral("ebarat"));
-    searchText->setText(QStringLiteral("jamkol 2"));
-    browser->SpeedButton9Click();
-    QVERIFY(heard.contains(titleHeard("DBTextjamkol", "jamkol 2")));
-    QCOMPARE(fromHiddenViews(), QStringList());
-
+    for (const QString& action : actions) {
+        QCoreApplication::processEvents();
+        heard.clear();
+        if (action == "next") {
+            browser->SpeedButton2Click();
+        } else if (action == "last") {
+            browser->SpeedButton4Click();
+        } else if (action == "vajeb") {
+            browser->Label6Click();
+        } else if (action.startsWith("type ")) {
+            if (!box->hasFocus()) {
+                box->setFocus(Qt::TabFocusReason);
+                box->selectAll();
+            }
+            QTest::keyClicks(box, action.mid(5));
+        } else if (action == "cancel") {
+            browser->SpeedButton5Click();
+        } else if (action == "advanced") {
+            browser->SpeedButton8Click();
+        } else if (action.startsWith("search ")) {
+            browser->findChild<TEdit*>(QStringLiteral("ebarat"))->setText(action.mid(7));
+            browser->SpeedButton9Click();
+        } else if (action == "close advanced") {
+            browser->SpeedButton10Click();
+        } else if (action.startsWith("find ")) {
+            auto* dialog = browser->findChild<TFindDialog*>(QStringLiteral("FindDialog1"));
+            dialog->setFindText(action.mid(5));
+            browser->FindDialog1Find();
+        } else if (action == "focus list") {
+            QWidget* list = browser->findChild<QWidget*>(QStringLiteral("DBkolliyat"));
+            QApplication::setActiveWindow(browser);
+            list->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(list->hasFocus());
+        } else if (action == "open browser") {
+            entry->Label1Click();
+        } else if (action == "credits") {
+            entry->Label2Click();
+        } else if (action == "close credits") {
+            entry->SpeedButton1Click();
+        } else if (action == "close centres") {
+            entry->SpeedButton2Click();
+        } else {
+            QFAIL(qPrintable("no such action: " + action));
+        }
+    }
+    // Announcements come once the handler has returned.
+    QCoreApplication::processEvents();
     listener = nullptr;
-    QCOMPARE(browser->focusWidget(), searchText);
+    QStringList said;
+    for (const Heard& each : heard) {
+        if (each.event == QAccessible::ObjectShow)
+            said << each.said;
+    }
+    QCOMPARE(said, announced);
+}
+
+// The title list's rows say their titles, without the row indicator's
+// arrow or a header of their own.
+void AccessibilityStory::listRowsSayOnlyTheirTitle()
+{
+    enter("first category");
+    auto* list = browser->findChild<QWidget*>(QStringLiteral("DBkolliyat"));
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 3);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QAccessibleInterface* cell = table->cellAt(row, 0);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("kolliyat %1").arg(row + 1));
+        for (QAccessibleInterface* header : cell->tableCellInterface()->rowHeaderCells())
+            QCOMPARE(header->text(QAccessible::Name), QString());
+    }
+}
+
+// Each character of a pane is reported where the pane draws it: the first
+// letter of each paragraph lies below the last of the one before, inside
+// the pane, and the point at a character's middle is that character.
+void AccessibilityStory::paneCharactersWhereDrawn()
+{
+    enter("first category");
+    TDBMemo* pane = browser->view(QStringLiteral("kolliyat")).answerPane;
+    const QString sentence = QStringLiteral("نماز ستون دین است و هر که آن را به پا دارد دین را به پا داشته است ");
+    pane->setPlainText(sentence.repeated(2) + "\n" + sentence + "\n" + sentence);
+    QTRY_VERIFY(pane->isVisible());
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(pane)->textInterface();
+    QVERIFY(text);
+    const QRect shown(pane->viewport()->mapToGlobal(QPoint(0, 0)), pane->viewport()->size());
+    int previousBottom = shown.top();
+    for (QTextBlock block = pane->document()->firstBlock(); block.isValid(); block = block.next()) {
+        const int first = block.position();
+        const QRect drawn = text->characterRect(first);
+        const QString where = QStringLiteral("paragraph at %1: %2, %3").arg(first).arg(drawn.top()).arg(previousBottom);
+        QVERIFY2(shown.contains(drawn.center()), qPrintable(where));
+        QVERIFY2(drawn.top() >= previousBottom, qPrintable(where));
+        // Right to left: the first letter stands against the right margin.
+        QVERIFY2(drawn.right() > shown.center().x(), qPrintable(where));
+        QCOMPARE(text->offsetAtPoint(drawn.center()), first);
+        previousBottom = text->characterRect(first + block.length() - 2).bottom();
+    }
+    // A line is what the pane shows on one line, not the paragraph.
+    int lineStart = -1;
+    int lineEnd = -1;
+    text->textAtOffset(1, QAccessible::LineBoundary, &lineStart, &lineEnd);
+    QCOMPARE(lineStart, 0);
+    QVERIFY(lineEnd > 0 && lineEnd < sentence.size() * 2);
+    int nextStart = -1;
+    int nextEnd = -1;
+    text->textAfterOffset(1, QAccessible::LineBoundary, &nextStart, &nextEnd);
+    QCOMPARE(nextStart, lineEnd);
+    QVERIFY(nextEnd > nextStart);
 }
 
 QTEST_MAIN(AccessibilityStory)

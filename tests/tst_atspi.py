@@ -8,7 +8,6 @@ It starts its own Xvfb. What a listener hears goes to the standard output.
 """
 
 import os
-import signal
 import subprocess
 import sys
 import time
@@ -18,6 +17,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
+
+import headless  # noqa: E402
 
 # A loaded two-core machine may take long to start the program or to answer.
 PATIENCE = 90
@@ -57,19 +58,6 @@ def wait_for(what, probe, patience=PATIENCE):
             last_error = error
         time.sleep(0.1)
     raise Failure(f"timed out waiting for {what}" + (f" ({last_error})" if last_error else ""))
-
-
-def start_display():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as answer:
-        number = answer.readline().strip()
-    if not number:
-        raise Failure("Xvfb did not start")
-    return server, ":" + number
 
 
 def states(node):
@@ -114,7 +102,9 @@ class Reader:
     """The program and what a screen reader finds in it."""
 
     def __init__(self, program, book):
-        self.display_server, display = start_display()
+        self.display_server, display = headless.start_display()
+        if not display:
+            raise Failure("Xvfb did not start")
         environment = dict(os.environ, DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_FONT_DPI="96")
         environment.pop("QT_QPA_PLATFORM", None)
         self.heard = []
@@ -146,14 +136,7 @@ class Reader:
 
     def stop(self):
         pyatspi.Registry.deregisterEventListener(self.listener, *HEARD)
-        for child in (self.process, self.display_server):
-            if child.poll() is None:
-                child.send_signal(signal.SIGTERM)
-                try:
-                    child.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    child.kill()
-                    child.wait()
+        headless.stop([self.process, self.display_server])
 
     # --- finding
 

@@ -453,8 +453,7 @@ void BrowserStory::listClicks()
     QCOMPARE(row.list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("عنوان پرسش ها"));
     QVERIFY(!row.list->horizontalHeader()->isHidden());
     QVERIFY(!row.list->verticalHeader()->isHidden());
-    QVERIFY(!row.list->model()->headerData(record, Qt::Vertical).toString().isEmpty());
-    QVERIFY(row.list->model()->headerData(0, Qt::Vertical).toString().isEmpty());
+    QCOMPARE(row.list->markedRow(), record);
 }
 
 void BrowserStory::keyboardMoves_data()

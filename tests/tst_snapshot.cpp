@@ -94,8 +94,7 @@ public:
     QString state() const
     {
         const int marked = list.currentIndex().row();
-        const QString indicated =
-            list.model()->headerData(marked, Qt::Vertical, Qt::DisplayRole).toString().isEmpty() ? "unmarked " : "";
+        const QString indicated = list.markedRow() == marked ? "" : "unmarked ";
         const QString recNo = query.RecNo() == marked ? QString::number(marked)
                                                       : QStringLiteral("%1 (list at %2)").arg(query.RecNo()).arg(marked);
         return QStringLiteral("%1: %2%3 | %4 | %5 | %6 | %7")

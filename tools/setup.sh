@@ -11,6 +11,7 @@ NIVARA_PACKAGES=(
   qt6-translations-l10n
   xvfb xauth x11-utils xdotool imagemagick desktop-file-utils dpkg-dev
   dbus at-spi2-core python3-pyatspi
+  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox
 )
 
 # install_missing_packages PACKAGE...

@@ -29,6 +29,15 @@ void TForm2::describeForScreenReaders()
         describe(link, link->text(), site);
     }
 
+    // The sentence that names the publisher runs over two lines in four
+    // labels; the first says all of it, in reading order.
+    const auto credit = [this](const char* name) { return Panel1->findChild<TLabel*>(QLatin1String(name)); };
+    describe(credit("Label8"), QStringList{credit("Label8")->text(), credit("Label10")->text(),
+                                           credit("Label11")->text(), credit("Label9")->text()}
+                                   .join(QLatin1Char(' ')));
+    for (const char* piece : {"Label9", "Label10", "Label11"})
+        decorative(credit(piece));
+
     describe(Panel1, Label2->text());
     describe(SpeedButton1, SpeedButton1->text(), QStringLiteral("معرفی کتاب را می‌بندد"));
     describe(Panel2, Label3->text());
@@ -37,4 +46,7 @@ void TForm2::describeForScreenReaders()
         pressable(linkLabels[i], QAccessible::Link);
         describe(linkLabels[i], linkLabels[i]->text(), nameLabels[i]->text());
     }
+
+    for (TPanel* panel : {Panel1, Panel2})
+        announceOpening(panel);
 }
