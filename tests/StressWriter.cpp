@@ -110,6 +110,17 @@ void change(sqlite3* db)
     std::_Exit(0);
 }
 
+// The first read rolls back what a writer that stopped dead left behind,
+// once the reader holds no lock that keeps it out. A paused writer leaves
+// the book at rest, so the reader's reopening can see it as it is.
+void finishWhatWasLeft(sqlite3* db)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (sqlite3_exec(db, "SELECT count(*) FROM kolliyat", nullptr, nullptr, nullptr) != SQLITE_BUSY)
+            return;
+    }
+}
+
 void setModificationTimeBack(const std::string& book, std::filesystem::file_time_type before)
 {
     std::error_code ignored;
@@ -136,10 +147,10 @@ int main(int argc, char** argv)
     if (sqlite3_open_v2(book.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 1;
     sqlite3_busy_timeout(db, 50);
-    // Opening rolls back what a writer that stopped dead left behind.
-    run(db, "SELECT count(*) FROM kolliyat");
+    finishWhatWasLeft(db);
     for (;;) {
         if (exists(pauseRequest)) {
+            finishWhatWasLeft(db);
             // The last writer to close copies its log into the book; as FAT
             // would, the book may keep its modification time.
             std::error_code ignored;

@@ -77,7 +77,20 @@ public:
         }
         return QFile::exists(paused());
     }
-    void resume() { QFile::remove(pauseRequest()); }
+    // Returns once the writer has seen that it may write again: until then
+    // it still says it is paused, and the next pause would take that word
+    // while the writer goes on to its next write.
+    bool resume()
+    {
+        QFile::remove(pauseRequest());
+        QElapsedTimer clock;
+        clock.start();
+        while (QFile::exists(paused()) && !clock.hasExpired(10000)) {
+            keepRunning();
+            QTest::qWait(1);
+        }
+        return !QFile::exists(paused());
+    }
     int restarts = 0;
 
 private:
@@ -85,6 +98,8 @@ private:
     QString paused() const { return controls + "/paused"; }
     void start()
     {
+        // What a writer that is gone said no longer holds for this one.
+        QFile::remove(paused());
         process.start(QCoreApplication::applicationDirPath() + "/nivara-stresswriter",
                       {book, QString::number(QRandomGenerator::global()->generate()), pauseRequest(), paused()});
         process.waitForStarted();
@@ -263,7 +278,7 @@ void TestStress::writerAndWindow()
             ++reopenChecks;
         }
         if (paused)
-            writer.resume();
+            QVERIFY(writer.resume());
     }
     qInfo("%d actions, %d reopenings checked against the book, %d replacements by rename, %d writer restarts, "
           "%lld boxes",
