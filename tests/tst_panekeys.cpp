@@ -179,10 +179,11 @@ void PaneKeys::shiftSelects()
 void PaneKeys::pageSteps()
 {
     const QString wrapped = sentence.repeated(4).trimmed();
-    show((wrapped + "\n").repeated(8).chopped(1));
+    // Enough paragraphs for several pages whatever the platform's font.
+    show((wrapped + "\n").repeated(16).chopped(1));
     const QList<Line> lines = shownLines(*pane);
     const int shown = pane->viewport()->height() / QFontMetrics(pane->font()).lineSpacing();
-    QVERIFY(lines.size() > 2 * shown);
+    QVERIFY2(lines.size() > 2 * shown, qPrintable(QStringLiteral("%1 lines, %2 shown").arg(lines.size()).arg(shown)));
 
     qsizetype at = 0;
     while (caretLine(*pane) != lines.last()) {
