@@ -617,10 +617,14 @@ void BrowserStory::tabOrder()
 
     Edit1->setFocus(Qt::MouseFocusReason);
     for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5",
-                             "SpeedButton6", "Label3", "Label1"}) {
+                             "Label3", "Label1"}) {
         QTest::mouseClick(control<QWidget>(name), Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), Edit1);
     }
+    // The find button opens its dialog, which may take the keyboard where
+    // the window system activates it; the button itself never does.
+    QTest::mouseClick(control<QWidget>("SpeedButton6"), Qt::LeftButton);
+    QVERIFY(QApplication::focusWidget() != control<QWidget>("SpeedButton6"));
 }
 
 // --- the book is only read
