@@ -382,7 +382,7 @@ void FindTest::focus()
         QCOMPARE(browser()->focusWidget(), focusBefore);
         findDialog->reject();
         QTRY_VERIFY(pane->hasFocus());
-        QCOMPARE(QApplication::activeWindow(), browser());
+        QTRY_COMPARE(QApplication::activeWindow(), browser());
     }
 
     browser()->show();
